@@ -1,0 +1,36 @@
+# `make run` starts the program, `make test` runs every test layer; both set up what is missing.
+BUILD ?= build
+JOBS ?= $(shell nproc)
+
+.PHONY: deps build run test test-native test-unit test-browser test-e2e bench clean
+
+deps:
+	@bash scripts/install-deps.sh
+
+build: deps
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS)
+
+run: build
+	@bash scripts/run.sh $(BUILD)
+
+test: build
+	@bash scripts/test.sh $(BUILD)
+
+test-native: build
+	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+test-unit: deps
+	@npx vitest run
+
+test-browser: build
+	@node --test tests/browser/
+
+test-e2e: build
+	@node --test --test-concurrency=1 tests/e2e/
+
+bench: build
+	@bash scripts/bench.sh $(BUILD)
+
+clean:
+	rm -rf $(BUILD) dist

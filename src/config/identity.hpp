@@ -1,0 +1,22 @@
+#pragma once
+#include <expected>
+#include <string>
+#include <string_view>
+
+#include <vexil/assets.hpp>
+#include <vexil/config.hpp>
+
+namespace kestrel::config {
+
+inline constexpr std::string_view kProductName = "青隼台";
+inline constexpr std::string_view kVersion = "1.0.0";
+inline constexpr std::string_view kIdentifier = "com.kestrel-pad.app";
+inline constexpr std::string_view kDevUrl = "http://localhost:1422";
+
+using AppInfo = vexil::PackageInfo;
+
+// Gathers everything the program knows about itself. Every value is fixed, so this fails only
+// when a built-in value does not parse.
+std::expected<vexil::Context, std::string> build_app_context(const vexil::AssetTable& assets);
+
+}  // namespace kestrel::config

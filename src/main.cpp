@@ -1,0 +1,8 @@
+#include <vexil/environment.hpp>
+
+#include "startup.hpp"
+
+int main() {
+    vexil::set_thread_name("main");
+    kestrel::run();
+}

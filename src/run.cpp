@@ -1,0 +1,23 @@
+#include <vexil/environment.hpp>
+#include <vexil/gtk.hpp>
+
+#include "config/identity.hpp"
+#include "startup.hpp"
+
+namespace kestrel {
+
+void run() {
+    run_with(StartupParts{
+        .build_context = build_context,
+        .make_backend =
+            [] {
+                return vexil::gtk::make_backend(vexil::gtk::Options{
+                    .data_dir = vexil::app_data_dir(config::kIdentifier) / "webview",
+                    .automation = vexil::automation_requested(),
+                });
+            },
+        .setup = {},
+    });
+}
+
+}  // namespace kestrel

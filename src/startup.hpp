@@ -1,0 +1,34 @@
+#pragma once
+#include <expected>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <vexil/backend.hpp>
+#include <vexil/builder.hpp>
+#include <vexil/config.hpp>
+
+namespace kestrel {
+
+inline constexpr std::string_view kContextThreadName = "generated vexil context creation";
+inline constexpr std::size_t kContextThreadStack = 8 * 1024 * 1024;
+
+// What start-up is made of; the program uses the real parts, tests swap some of them.
+struct StartupParts {
+    std::function<std::expected<vexil::Context, std::string>()> build_context;
+    std::function<std::expected<std::unique_ptr<vexil::Backend>, std::string>()> make_backend;
+    vexil::SetupHook setup;
+};
+
+// The real context: the built-in configuration over the embedded assets.
+std::expected<vexil::Context, std::string> build_context();
+
+// Start-up: writes the two start lines, registers the plug-ins, the setup hook and the command
+// table, builds the context on its own thread, builds the application and runs the event loop.
+// Never returns: the process ends with the loop's exit code, or 101 after a failed start.
+[[noreturn]] void run_with(StartupParts parts);
+
+// The program's start-up with the real parts.
+[[noreturn]] void run();
+
+}  // namespace kestrel

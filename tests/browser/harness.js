@@ -1,0 +1,142 @@
+// Shared set-up for the page tests: serves the built dist/ on 127.0.0.1 and drives Debian's
+// Chromium through playwright-core. Nothing here builds: `make test` builds dist/ first.
+import { createServer } from 'node:http';
+import { existsSync } from 'node:fs';
+import { readFile } from 'node:fs/promises';
+import { extname, join, normalize } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { chromium } from 'playwright-core';
+
+export const distDir = fileURLToPath(new URL('../../dist/', import.meta.url));
+const CHROMIUM = '/usr/bin/chromium';
+
+// Why a test file skips, or false when it can run.
+export const skipReason = !existsSync(join(distDir, 'index.html'))
+  ? 'dist/ is not built: run `make test` (or `npx vite build`) first'
+  : !existsSync(CHROMIUM)
+    ? `${CHROMIUM} is missing: run scripts/install-deps.sh`
+    : false;
+
+const TYPES = {
+  '.html': 'text/html; charset=utf-8',
+  '.js': 'text/javascript; charset=utf-8',
+  '.css': 'text/css; charset=utf-8',
+  '.png': 'image/png',
+  '.svg': 'image/svg+xml',
+};
+
+// `/__blank` is an empty page of the same origin, for filling local storage before a page loads.
+export async function startServer() {
+  const server = createServer(async (req, res) => {
+    const path = decodeURIComponent(new URL(req.url, 'http://x').pathname);
+    // The browser's own favicon request is no business of the page.
+    if (path === '/favicon.ico') return res.writeHead(204).end();
+    if (path === '/__blank') {
+      res.writeHead(200, { 'content-type': 'text/html' }).end('<!doctype html><title>blank</title>');
+      return;
+    }
+    const file = normalize(join(distDir, path === '/' ? 'index.html' : path));
+    if (!file.startsWith(distDir)) return res.writeHead(403).end();
+    try {
+      const body = await readFile(file);
+      res.writeHead(200, { 'content-type': TYPES[extname(file)] ?? 'application/octet-stream' });
+      res.end(body);
+    } catch {
+      res.writeHead(404).end();
+    }
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  const { port } = server.address();
+  return { url: `http://127.0.0.1:${port}`, close: () => new Promise((r) => server.close(r)) };
+}
+
+// playwright-core gives every launch a fresh temporary profile (its own --user-data-dir).
+export function launchBrowser() {
+  return chromium.launch({
+    executablePath: CHROMIUM,
+    headless: true,
+    args: [
+      '--no-sandbox',
+      '--disable-gpu',
+      '--disable-background-networking',
+      '--disable-component-update',
+      '--disable-sync',
+      '--no-first-run',
+    ],
+  });
+}
+
+// A scripted stand-in for the shell, defined before the page's scripts run. Every invoke is
+// recorded in window.__shellCalls and answered on a later task through vexilIpc.deliver:
+// `answers[cmd]` is { value } or { error }; commands without an entry answer null.
+function installFakeShell(answers) {
+  window.__shellCalls = [];
+  window.vexilIpc = {
+    label: 'main',
+    post(text) {
+      const msg = JSON.parse(text);
+      window.__shellCalls.push({ cmd: msg.cmd, args: msg.args });
+      const answer = answers[msg.cmd] ?? { value: null };
+      setTimeout(() => {
+        const reply =
+          'error' in answer
+            ? { type: 'answer', id: msg.id, ok: false, error: answer.error }
+            : { type: 'answer', id: msg.id, ok: true, value: answer.value };
+        window.vexilIpc.deliver(reply);
+      }, 0);
+    },
+  };
+}
+
+// Opens the main page in a fresh context. `storage` fills local storage first; `shell` (an
+// answers table) makes the page run "inside the shell". Console lines are kept in `console`.
+export async function openMainPage(browser, server, { storage, shell, viewport } = {}) {
+  const context = await browser.newContext({ viewport: viewport ?? { width: 1200, height: 800 } });
+  const page = await context.newPage();
+  const consoleLines = [];
+  page.on('console', (msg) => consoleLines.push(msg.text()));
+  page.on('pageerror', (err) => consoleLines.push(`pageerror: ${err.message}`));
+  if (storage) {
+    await page.goto(`${server.url}/__blank`);
+    await page.evaluate((items) => {
+      for (const [key, value] of Object.entries(items)) localStorage.setItem(key, value);
+    }, storage);
+  }
+  if (shell) await page.addInitScript(installFakeShell, shell);
+  await page.goto(`${server.url}/index.html`);
+  await page.waitForSelector('.quadrant-grid .quadrant');
+  return { context, page, console: consoleLines };
+}
+
+export function storedTasks(page) {
+  return page.evaluate(() => JSON.parse(localStorage.getItem('quadrantTasks')));
+}
+
+// A stored record as the page itself writes it.
+export function taskRecord(id, text, extra = {}) {
+  return {
+    id,
+    text,
+    description: '',
+    dueDate: null,
+    completed: false,
+    isRunning: false,
+    timeLeft: 1500,
+    customTime: 25,
+    totalTimeSpent: 0,
+    pomodoroCount: 0,
+    timeRecords: [],
+    ...extra,
+  };
+}
+
+export function storedForm(quadrants, archivedTasks = []) {
+  const tasks = {
+    urgentImportant: [],
+    notUrgentImportant: [],
+    urgentNotImportant: [],
+    notUrgentNotImportant: [],
+    ...quadrants,
+  };
+  return JSON.stringify({ tasks, archivedTasks });
+}

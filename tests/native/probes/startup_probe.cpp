@@ -1,0 +1,76 @@
+// Runs start-up with some parts swapped, so that tests can watch the process from outside:
+// its standard output and error and its exit code. The first argument names the scenario.
+#include <pthread.h>
+
+#include <string>
+#include <string_view>
+
+#include <fmt/format.h>
+#include <vexil/console.hpp>
+#include <vexil/environment.hpp>
+#include <vexil/headless.hpp>
+
+#include "startup.hpp"
+
+using namespace kestrel;
+
+int main(int argc, char** argv) {
+    vexil::set_thread_name("main");
+    const std::string_view scenario = argc > 1 ? argv[1] : "";
+    vexil::HeadlessBackend* backend = nullptr;
+
+    StartupParts parts{
+        .build_context = build_context,
+        .make_backend =
+            [&]() -> std::expected<std::unique_ptr<vexil::Backend>, std::string> {
+            auto b = std::make_unique<vexil::HeadlessBackend>();
+            backend = b.get();
+            if (scenario == "window-fails") backend->fail_create("纯倒计时", "the display went away");
+            return b;
+        },
+        .setup = {},
+    };
+
+    if (scenario == "context-fails") {
+        parts.build_context = []() -> std::expected<vexil::Context, std::string> {
+            return std::unexpected("invalid version `x`");
+        };
+    } else if (scenario == "context-thread") {
+        parts.build_context = [] {
+            char name[32] = {};
+            pthread_getname_np(pthread_self(), name, sizeof name);
+            pthread_attr_t attr;
+            pthread_getattr_np(pthread_self(), &attr);
+            std::size_t stack = 0;
+            pthread_attr_getstacksize(&attr, &stack);
+            pthread_attr_destroy(&attr);
+            vexil::print_line(fmt::format("context thread: {} | {} | {}", name, vexil::thread_name(), stack));
+            return build_context();
+        };
+    } else if (scenario == "backend-fails") {
+        parts.make_backend = []() -> std::expected<std::unique_ptr<vexil::Backend>, std::string> {
+            return std::unexpected("cannot open display");
+        };
+    } else if (scenario == "setup-fails") {
+        parts.setup = [](const vexil::AppHandle&) -> std::expected<void, std::string> {
+            return std::unexpected("main window missing");
+        };
+    }
+
+    if (scenario == "close-windows" || scenario == "context-thread") {
+        // Close the main window first: the hidden timer windows keep the process alive until
+        // they are gone too.
+        parts.setup = [&](const vexil::AppHandle& app) -> std::expected<void, std::string> {
+            vexil::print_line(fmt::format("setup sees {} windows, main found: {}",
+                                          app.window_labels().size(),
+                                          app.find_window("main").has_value()));
+            backend->destroy_window("main");
+            app.post_to_main([app, &backend] {
+                vexil::print_line(fmt::format("after closing main: {} windows", app.window_labels().size()));
+                for (const auto& label : backend->labels()) backend->destroy_window(label);
+            });
+            return {};
+        };
+    }
+    run_with(std::move(parts));
+}

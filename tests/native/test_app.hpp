@@ -1,0 +1,108 @@
+#pragma once
+// Runs a real application on the headless backend on a thread of its own, for tests.
+#include <chrono>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include <vexil/builder.hpp>
+#include <vexil/headless.hpp>
+
+#include "commands/command_table.hpp"
+#include "config/assets.hpp"
+#include "config/identity.hpp"
+
+namespace kestrel::testing {
+
+// Collects what native code delivers to one page and lets a test wait for it.
+class PageProbe {
+public:
+    void operator()(const vexil::Json& message) {
+        const std::lock_guard lock(mutex_);
+        messages_.push_back(message);
+        arrived_.notify_all();
+    }
+
+    // The answer to invoke `id`, waiting up to `timeout`.
+    std::optional<vexil::Json> answer(std::int64_t id,
+                                      std::chrono::milliseconds timeout = std::chrono::seconds(5)) {
+        std::unique_lock lock(mutex_);
+        std::optional<vexil::Json> found;
+        arrived_.wait_for(lock, timeout, [&] {
+            for (const auto& m : messages_) {
+                if (m["type"] == "answer" && m["id"] == id) found = m;
+            }
+            return found.has_value();
+        });
+        return found;
+    }
+
+    std::vector<vexil::Json> messages() const {
+        const std::lock_guard lock(mutex_);
+        return messages_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::condition_variable arrived_;
+    std::vector<vexil::Json> messages_;
+};
+
+class TestApp {
+public:
+    explicit TestApp(vexil::CommandHandler handler = command_handler, vexil::SetupHook setup = {}) {
+        auto backend = std::make_unique<vexil::HeadlessBackend>();
+        backend_ = backend.get();
+        vexil::Builder builder;
+        builder.invoke_handler(std::move(handler));
+        if (setup) builder.setup(std::move(setup));
+        auto context = config::build_app_context(config::asset_table());
+        auto app = std::move(builder).build(std::move(*context), std::move(backend));
+        app_.emplace(std::move(*app));
+        std::promise<void> ready;
+        auto started = ready.get_future();
+        backend_->post([&ready] { ready.set_value(); });
+        loop_ = std::thread([this] { exit_code_ = app_->run(); });
+        started.wait();
+        for (const auto& label : backend_->labels()) {
+            pages_[label] = std::make_shared<PageProbe>();
+            backend_->attach_page(label, [probe = pages_[label]](const vexil::Json& m) { (*probe)(m); });
+        }
+    }
+
+    ~TestApp() {
+        backend_->quit(0);
+        if (loop_.joinable()) loop_.join();
+    }
+
+    vexil::HeadlessBackend& backend() { return *backend_; }
+    vexil::AppHandle handle() const { return app_->handle(); }
+    PageProbe& page(const std::string& label) { return *pages_.at(label); }
+
+    // Sends an invoke from a page and waits for its answer.
+    vexil::Json invoke(const std::string& label, const std::string& cmd, const vexil::Json& args) {
+        const auto id = next_id_++;
+        const vexil::Json msg = {{"type", "invoke"}, {"id", id}, {"cmd", cmd}, {"args", args}};
+        backend_->page_post(label, msg.dump());
+        auto answer = page(label).answer(id);
+        return answer.value_or(vexil::Json{{"timeout", true}});
+    }
+
+    int exit_code() {
+        if (loop_.joinable()) loop_.join();
+        return exit_code_;
+    }
+
+private:
+    vexil::HeadlessBackend* backend_ = nullptr;
+    std::optional<vexil::App> app_;
+    std::thread loop_;
+    int exit_code_ = -1;
+    std::int64_t next_id_ = 1;
+    std::map<std::string, std::shared_ptr<PageProbe>> pages_;
+};
+
+}  // namespace kestrel::testing

@@ -1,0 +1,82 @@
+#pragma once
+#include <expected>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <asio/any_io_executor.hpp>
+
+#include "vexil/config.hpp"
+#include "vexil/json.hpp"
+#include "vexil/window.hpp"
+
+namespace vexil {
+
+class Manager;
+class WindowHandle;
+
+// A copyable, thread-safe handle to the running application. Copies keep working after the
+// command that received one has answered.
+class AppHandle {
+public:
+    AppHandle() = default;
+    explicit AppHandle(std::shared_ptr<Manager> manager) : manager_(std::move(manager)) {}
+
+    const Context& context() const;
+    const PackageInfo& package() const { return context().package; }
+
+    std::optional<WindowHandle> find_window(std::string_view label) const;
+    std::vector<std::string> window_labels() const;
+
+    // Broadcasts to every listener of `event` in every page.
+    void emit(std::string_view event, const Json& payload) const;
+
+    // Hands `fn` to the event-loop thread; false when the loop no longer takes messages.
+    bool post_to_main(std::function<void()> fn) const;
+
+    // The worker pool that runs commands and timers.
+    asio::any_io_executor executor() const;
+
+    // Ends the event loop; the process exits with `code`.
+    void exit(int code) const;
+
+    explicit operator bool() const { return static_cast<bool>(manager_); }
+    Manager& manager() const { return *manager_; }
+
+private:
+    std::shared_ptr<Manager> manager_;
+};
+
+// One window with its web view, found by label. Copies stay valid after the window is gone;
+// operations on a destroyed window are handed over and then do nothing.
+class WindowHandle {
+public:
+    WindowHandle(AppHandle app, std::string label) : app_(std::move(app)), label_(std::move(label)) {}
+
+    const std::string& label() const { return label_; }
+    const AppHandle& app() const { return app_; }
+
+    // Hands the operation to the event loop without waiting for it. Fails with
+    // "runtime error: failed to send message to the webview" when the loop no longer takes
+    // messages.
+    std::expected<void, std::string> send_op(WindowOp op) const;
+
+    // Asks the event loop for the monitor that holds the window and waits for the answer.
+    // Fails with "runtime error: failed to send message to the webview", or with
+    // "runtime error: failed to receive message from webview" when no answer comes in time.
+    std::expected<std::optional<MonitorInfo>, std::string> current_monitor() const;
+
+    void emit(std::string_view event, const Json& payload) const { app_.emit(event, payload); }
+
+    // Called on the event-loop thread for every event of this window.
+    void on_window_event(std::function<void(const WindowEvent&)> handler) const;
+
+private:
+    AppHandle app_;
+    std::string label_;
+};
+
+}  // namespace vexil

@@ -1,0 +1,78 @@
+#include "backend/gtk/gtk_backend.hpp"
+
+#include <utility>
+#include <vector>
+
+#include "backend/gtk/automation.hpp"
+#include "backend/gtk/gtk_thread.hpp"
+#include "backend/gtk/monitor.hpp"
+#include "backend/gtk/scheme_handler.hpp"
+#include "backend/gtk/view_settings.hpp"
+#include "backend/gtk/web_context.hpp"
+#include "backend/gtk/window_factory.hpp"
+#include "backend/gtk/window_ops.hpp"
+
+namespace vexil::gtk {
+
+GtkBackend::GtkBackend(GObjectPtr<WebKitWebContext> context, bool automation)
+    : host_(std::make_unique<WindowHost>()),
+      context_(std::move(context)),
+      settings_(make_view_settings(automation)) {
+    host_->automation = automation;
+    register_scheme_handler(context_.get(), &host_->events.asset_request);
+    if (automation) serve_automation(context_.get(), *host_);
+}
+
+GtkBackend::~GtkBackend() {
+    VEXIL_ASSERT_GTK_THREAD();
+    // The core is going away: nothing is reported while the remaining windows are destroyed.
+    host_->events = BackendEvents{};
+    std::vector<GtkWidget*> windows;
+    for (const auto& [label, window] : host_->windows) {
+        if (window->window != nullptr) windows.push_back(GTK_WIDGET(window->window));
+    }
+    for (GtkWidget* const window : windows) gtk_widget_destroy(window);
+}
+
+void GtkBackend::set_events(BackendEvents events) {
+    // Assigned in place: the scheme handler holds the address of events.asset_request.
+    host_->events = std::move(events);
+}
+
+int GtkBackend::run(std::function<void()> ready) { return loop_.run(std::move(ready)); }
+
+void GtkBackend::quit(int code) { loop_.quit(code); }
+
+bool GtkBackend::post(std::function<void()> fn) { return loop_.post(std::move(fn)); }
+
+std::expected<void, std::string> GtkBackend::create_window(const WindowConfig& config,
+                                                           const std::string& init_script) {
+    const ViewShared shared{context_.get(), settings_.get()};
+    auto created = create_native_window(*host_, shared, config, init_script);
+    if (!created) return std::unexpected(std::move(created.error()));
+    return {};
+}
+
+void GtkBackend::evaluate_script(const std::string& label, const std::string& script) {
+    VEXIL_ASSERT_GTK_THREAD();
+    const WindowRef window = host_->find(label);
+    if (!window || window->view == nullptr) return;
+    webkit_web_view_evaluate_javascript(window->view, script.data(),
+                                        static_cast<gssize>(script.size()), nullptr, nullptr,
+                                        nullptr, nullptr, nullptr);
+}
+
+void GtkBackend::apply(const std::string& label, const WindowOp& op) {
+    VEXIL_ASSERT_GTK_THREAD();
+    if (const WindowRef window = host_->find(label)) apply_op(*window, op);
+}
+
+std::optional<MonitorInfo> GtkBackend::current_monitor(const std::string& label) {
+    VEXIL_ASSERT_GTK_THREAD();
+    const WindowRef window = host_->find(label);
+    return window ? monitor_of(*window) : std::nullopt;
+}
+
+std::string GtkBackend::origin() const { return kOrigin; }
+
+}  // namespace vexil::gtk

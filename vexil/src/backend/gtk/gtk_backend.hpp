@@ -1,0 +1,37 @@
+#pragma once
+#include <memory>
+
+#include "backend/gtk/gobject_ptr.hpp"
+#include "backend/gtk/main_loop.hpp"
+#include "backend/gtk/native_window.hpp"
+#include "vexil/backend.hpp"
+#include "vexil/gtk.hpp"
+
+namespace vexil::gtk {
+
+// Windows and web views on GTK 3 and WebKitGTK; everything but post() on the GTK thread.
+class GtkBackend final : public Backend {
+public:
+    GtkBackend(GObjectPtr<WebKitWebContext> context, bool automation);
+    ~GtkBackend() override;
+
+    void set_events(BackendEvents events) override;
+    int run(std::function<void()> ready) override;
+    void quit(int code) override;
+    bool post(std::function<void()> fn) override;
+    std::expected<void, std::string> create_window(const WindowConfig& config,
+                                                   const std::string& init_script) override;
+    void evaluate_script(const std::string& label, const std::string& script) override;
+    void apply(const std::string& label, const WindowOp& op) override;
+    std::optional<MonitorInfo> current_monitor(const std::string& label) override;
+    std::string origin() const override;
+
+private:
+    // Declared first so that it is destroyed last: the context's callbacks point into it.
+    std::unique_ptr<WindowHost> host_;
+    MainLoop loop_;
+    GObjectPtr<WebKitWebContext> context_;
+    GObjectPtr<WebKitSettings> settings_;
+};
+
+}  // namespace vexil::gtk

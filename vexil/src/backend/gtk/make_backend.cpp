@@ -1,0 +1,28 @@
+#include <gtk/gtk.h>
+
+#include <cstdlib>
+
+#include "backend/gtk/gtk_backend.hpp"
+#include "backend/gtk/gtk_thread.hpp"
+#include "backend/gtk/web_context.hpp"
+#include "vexil/gtk.hpp"
+
+namespace vexil::gtk {
+
+std::expected<std::unique_ptr<Backend>, std::string> make_backend(Options options) {
+    // Windows must be placed and kept above others, which only X11 allows (XWayland on Wayland).
+    gdk_set_allowed_backends("x11");
+    if (!gtk_init_check(nullptr, nullptr)) {
+        const char* const display = std::getenv("DISPLAY");
+        return std::unexpected(std::string("cannot start GTK: no X11 display could be opened") +
+                               (display != nullptr && *display != '\0'
+                                    ? std::string(" (DISPLAY=") + display + ")"
+                                    : std::string(" (DISPLAY is not set)")));
+    }
+    record_gtk_thread();
+    auto context = make_web_context(options.data_dir, options.automation);
+    if (!context) return std::unexpected(std::move(context.error()));
+    return std::make_unique<GtkBackend>(std::move(*context), options.automation);
+}
+
+}  // namespace vexil::gtk

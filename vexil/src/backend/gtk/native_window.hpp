@@ -1,0 +1,60 @@
+#pragma once
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "vexil/backend.hpp"
+#include "vexil/window.hpp"
+
+namespace vexil::gtk {
+
+struct WindowHost;
+
+// The last mouse button press on a window's web view: a system move started from the page
+// continues that press.
+struct ButtonPress {
+    guint button = 0;
+    gint x_root = 0;
+    gint y_root = 0;
+    guint32 time = 0;
+};
+
+// One window and its web view. GTK owns both widgets; the record lives as long as anything still
+// holds a signal connection to it, and `host` is null from the moment the window is destroyed.
+struct NativeWindow {
+    std::string label;
+    GtkWindow* window = nullptr;
+    WebKitWebView* view = nullptr;
+    bool resizable = true;
+    std::optional<ButtonPress> last_press;
+    // Where a hidden window will be shown again; GTK forgets the place of an unmapped window.
+    std::optional<std::pair<gint, gint>> hidden_position;
+    bool iconified = false;
+    std::optional<PhysicalSize> reported_size;
+    std::optional<PhysicalPosition> reported_position;
+    WindowHost* host = nullptr;
+};
+using WindowRef = std::shared_ptr<NativeWindow>;
+
+// What windows report to: the core's callbacks and the table of live windows.
+struct WindowHost {
+    BackendEvents events;
+    bool automation = false;
+    std::map<std::string, WindowRef, std::less<>> windows;
+    std::vector<std::string> order;  // labels in creation order
+
+    WindowRef find(std::string_view label) const;
+    // The first live window in creation order ("main" in the application's table).
+    WindowRef first() const;
+    void forget(const std::string& label);
+};
+
+}  // namespace vexil::gtk

@@ -1,0 +1,89 @@
+#include "backend/gtk/window_factory.hpp"
+
+#include <cmath>
+
+#include "backend/gtk/gobject_ptr.hpp"
+#include "backend/gtk/gtk_thread.hpp"
+#include "backend/gtk/ipc_script.hpp"
+#include "backend/gtk/view_signals.hpp"
+#include "backend/gtk/web_context.hpp"
+#include "backend/gtk/window_signals.hpp"
+
+namespace vexil::gtk {
+namespace {
+
+gint logical(double value) { return static_cast<gint>(std::lround(value)); }
+
+WebKitWebView* make_view(WindowHost& host, const ViewShared& shared,
+                         WebKitUserContentManager* content) {
+    const WindowRef related = host.first();
+    // Floating reference: the window's container sinks it.
+    return WEBKIT_WEB_VIEW(g_object_new(
+        WEBKIT_TYPE_WEB_VIEW, "settings", shared.settings, "user-content-manager", content,
+        "is-controlled-by-automation", host.automation ? TRUE : FALSE,
+        related ? "related-view" : "web-context",
+        related ? static_cast<gpointer>(related->view) : static_cast<gpointer>(shared.context),
+        nullptr));
+}
+
+void make_transparent(GtkWindow* window, WebKitWebView* view) {
+    GdkScreen* const screen = gtk_widget_get_screen(GTK_WIDGET(window));
+    if (GdkVisual* const visual = gdk_screen_get_rgba_visual(screen)) {
+        gtk_widget_set_visual(GTK_WIDGET(window), visual);
+    }
+    gtk_widget_set_app_paintable(GTK_WIDGET(window), TRUE);
+    const GdkRGBA clear{0, 0, 0, 0};
+    webkit_web_view_set_background_color(view, &clear);
+}
+
+}  // namespace
+
+std::expected<WindowRef, std::string> create_native_window(WindowHost& host,
+                                                           const ViewShared& shared,
+                                                           const WindowConfig& config,
+                                                           const std::string& init_script) {
+    VEXIL_ASSERT_GTK_THREAD();
+    if (host.find(config.label)) {
+        return std::unexpected("a window labelled \"" + config.label + "\" already exists");
+    }
+    const auto content = adopt(webkit_user_content_manager_new());
+    WebKitUserScript* const script = webkit_user_script_new(
+        ipc_script(config.label, init_script).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(content.get(), script);
+    webkit_user_script_unref(script);
+
+    auto window = std::make_shared<NativeWindow>();
+    window->label = config.label;
+    window->resizable = config.resizable;
+    window->host = &host;
+    window->window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+    window->view = make_view(host, shared, content.get());
+    GtkWindow* const win = window->window;
+    WebKitWebView* const view = window->view;
+
+    gtk_window_set_title(win, config.title.c_str());
+    // For a window the user cannot resize, GTK holds it at its default size.
+    gtk_window_set_default_size(win, logical(config.width), logical(config.height));
+    gtk_window_set_resizable(win, config.resizable);
+    gtk_window_set_decorated(win, config.decorations);
+    gtk_window_set_keep_above(win, config.always_on_top);
+    gtk_window_set_skip_taskbar_hint(win, config.skip_taskbar);
+    if (config.x && config.y) gtk_window_move(win, logical(*config.x), logical(*config.y));
+    if (config.transparent) make_transparent(win, view);
+    gtk_container_add(GTK_CONTAINER(win), GTK_WIDGET(view));
+    gtk_widget_show(GTK_WIDGET(view));
+
+    host.windows.emplace(config.label, window);
+    host.order.push_back(config.label);
+    connect_window_signals(window);
+    connect_view_signals(window, content.get());
+
+    const std::string uri =
+        std::string(kOrigin) + (config.url.starts_with('/') ? "" : "/") + config.url;
+    webkit_web_view_load_uri(view, uri.c_str());
+    if (config.visible) gtk_widget_show(GTK_WIDGET(win));
+    return window;
+}
+
+}  // namespace vexil::gtk

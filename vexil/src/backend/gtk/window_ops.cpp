@@ -1,0 +1,86 @@
+#include "backend/gtk/window_ops.hpp"
+
+#include <gdk/gdkx.h>
+
+#include <cmath>
+
+#include "backend/gtk/gtk_thread.hpp"
+
+namespace vexil::gtk {
+namespace {
+
+gint logical(double value) { return static_cast<gint>(std::lround(value)); }
+
+// A real server timestamp: window managers (openbox among them) refuse to activate a window
+// for a request without one, and an operation posted from a worker has no current event.
+guint32 activation_time(GtkWindow* window) {
+    const guint32 now = gtk_get_current_event_time();
+    if (now != GDK_CURRENT_TIME) return now;
+    GdkWindow* const gdk_window = gtk_widget_get_window(GTK_WIDGET(window));
+    if (gdk_window != nullptr && GDK_IS_X11_WINDOW(gdk_window)) {
+        return gdk_x11_get_server_time(gdk_window);
+    }
+    return GDK_CURRENT_TIME;
+}
+
+struct Apply {
+    NativeWindow& w;
+    GtkWindow* win() const { return w.window; }
+
+    bool hidden() const { return !gtk_widget_get_visible(GTK_WIDGET(win())); }
+
+    // A window shown again stands where it was hidden (or was moved to meanwhile).
+    void restore_position() const {
+        if (!hidden() || !w.hidden_position) return;
+        gtk_window_move(win(), w.hidden_position->first, w.hidden_position->second);
+        w.hidden_position.reset();
+    }
+
+    void operator()(const op::Show&) const {
+        restore_position();
+        gtk_widget_show(GTK_WIDGET(win()));
+    }
+    void operator()(const op::Hide&) const {
+        if (hidden()) return;
+        gint x = 0;
+        gint y = 0;
+        gtk_window_get_position(win(), &x, &y);
+        w.hidden_position = std::pair{x, y};
+        gtk_widget_hide(GTK_WIDGET(win()));
+    }
+    void operator()(const op::Minimize&) const { gtk_window_iconify(win()); }
+    void operator()(const op::Unminimize&) const { gtk_window_deiconify(win()); }
+    void operator()(const op::SetAlwaysOnTop& o) const { gtk_window_set_keep_above(win(), o.on); }
+    void operator()(const op::SetSize& o) const {
+        const gint width = logical(o.size.width);
+        const gint height = logical(o.size.height);
+        // GTK never makes a fixed-size window smaller than its default size.
+        if (!w.resizable) gtk_window_set_default_size(win(), width, height);
+        gtk_window_resize(win(), width, height);
+    }
+    void operator()(const op::SetPosition& o) const {
+        const gint x = logical(o.position.x);
+        const gint y = logical(o.position.y);
+        if (hidden()) w.hidden_position = std::pair{x, y};
+        gtk_window_move(win(), x, y);
+    }
+    void operator()(const op::SetFocus&) const {
+        restore_position();
+        gtk_window_present_with_time(win(), activation_time(win()));
+    }
+    void operator()(const op::StartDragging&) const {
+        if (!w.last_press) return;
+        gtk_window_begin_move_drag(win(), static_cast<gint>(w.last_press->button),
+                                   w.last_press->x_root, w.last_press->y_root, w.last_press->time);
+    }
+};
+
+}  // namespace
+
+void apply_op(NativeWindow& window, const WindowOp& op) {
+    VEXIL_ASSERT_GTK_THREAD();
+    if (window.window == nullptr) return;
+    std::visit(Apply{window}, op);
+}
+
+}  // namespace vexil::gtk

@@ -1,0 +1,40 @@
+#include "ipc_message.hpp"
+
+namespace vexil::ipc {
+
+std::expected<InvokeMessage, std::string> parse_invoke(std::string_view text) {
+    Json msg = Json::parse(text, nullptr, false);
+    if (msg.is_discarded() || !msg.is_object()) return std::unexpected("not a JSON object");
+    const auto type = msg.find("type");
+    if (type == msg.end() || *type != "invoke") return std::unexpected("not an invoke message");
+    const auto id = msg.find("id");
+    if (id == msg.end() || !id->is_number_integer()) return std::unexpected("invoke without an id");
+    InvokeMessage out{*id, {}, Json::object()};
+    const auto cmd = msg.find("cmd");
+    if (cmd != msg.end() && cmd->is_string()) out.cmd = cmd->get<std::string>();
+    if (const auto args = msg.find("args"); args != msg.end()) out.args = std::move(*args);
+    return out;
+}
+
+Json answer(const Json& id, bool ok, Json value) {
+    Json msg = {{"type", "answer"}, {"id", id}, {"ok", ok}};
+    msg[ok ? "value" : "error"] = std::move(value);
+    return msg;
+}
+
+Json event(std::uint64_t listener, std::string_view name, const Json& payload) {
+    return {{"type", "event"}, {"listener", listener}, {"event", name}, {"payload", payload}};
+}
+
+Json channel(std::uint64_t channel, const Json& message) {
+    return {{"type", "channel"}, {"channel", channel}, {"message", message}};
+}
+
+std::string deliver_script(const Json& message) {
+    // JSON text is a JavaScript expression; invalid UTF-8 from native code is replaced rather
+    // than failing the delivery.
+    return "window.vexilIpc.deliver(" +
+           message.dump(-1, ' ', false, Json::error_handler_t::replace) + ")";
+}
+
+}  // namespace vexil::ipc

@@ -1,0 +1,67 @@
+#pragma once
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <asio/thread_pool.hpp>
+
+#include "listeners.hpp"
+#include "vexil/backend.hpp"
+#include "vexil/builder.hpp"
+#include "vexil/invoke.hpp"
+#include "vexil/plugin.hpp"
+
+namespace vexil {
+
+// The application's centre: windows, plug-ins, listeners, the worker pool and the dispatcher.
+class Manager : public std::enable_shared_from_this<Manager> {
+public:
+    Manager(Context context, std::unique_ptr<Backend> backend,
+            std::vector<std::unique_ptr<Plugin>> plugins, SetupHook setup, CommandHandler handler);
+    ~Manager();
+
+    const Context& context() const { return context_; }
+    Backend& backend() { return *backend_; }
+    asio::thread_pool& pool() { return pool_; }
+    ListenerRegistry& listeners() { return listeners_; }
+
+    std::expected<void, std::string> initialize_plugins();
+    int run();
+
+    bool has_window(std::string_view label) const;
+    std::vector<std::string> window_labels() const;
+    bool post(std::function<void()> fn);
+    void emit(std::string_view event, const Json& payload);
+    void on_window_event(std::string label, std::function<void(const WindowEvent&)> handler);
+
+    // Delivers one message to a page, from any thread; dropped when the page is gone.
+    void deliver(const std::string& label, const Json& message);
+
+    // Dispatches one call: plug-in names to their plug-in, everything else to the command table.
+    void dispatch(Invoke invoke);
+
+private:
+    void on_ready();
+    void on_message(const std::string& label, const std::string& uri, std::string text);
+    void on_window_event_from_backend(const std::string& label, const WindowEvent& event);
+    void dispatch_plugin(Invoke& invoke);
+    std::string init_script() const;
+
+    Context context_;
+    std::unique_ptr<Backend> backend_;
+    std::vector<std::unique_ptr<Plugin>> plugins_;
+    SetupHook setup_;
+    CommandHandler handler_;
+    asio::thread_pool pool_;
+    ListenerRegistry listeners_;
+
+    mutable std::mutex windows_mutex_;
+    std::vector<std::string> windows_;  // live windows in creation order
+    std::multimap<std::string, std::function<void(const WindowEvent&)>> window_handlers_;
+};
+
+}  // namespace vexil

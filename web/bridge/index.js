@@ -1,0 +1,6 @@
+// The only door from the pages to the shell. Pages import from here, never window.vexilIpc.
+export { isInShell, invoke } from './ipc.js';
+export { listen, emit } from './event.js';
+export { currentWindow } from './window.js';
+export * as log from './log.js';
+export { getVersion } from './app.js';

@@ -1,0 +1,132 @@
+import { createI18n } from 'vue-i18n';
+
+// The front end's texts in both languages. The floating clock's page imports this module too,
+// so it ships in the shared chunk beside vue-i18n.
+export const messages = {
+  zh: {
+    app: {
+      title: '青隼台 (KestrelPad)',
+    },
+    quadrants: {
+      urgentImportant: '重要且紧急',
+      notUrgentImportant: '重要不紧急',
+      urgentNotImportant: '紧急不重要',
+      notUrgentNotImportant: '不紧急不重要',
+    },
+    tasks: {
+      add: '添加任务',
+      edit: '编辑任务',
+      title: '任务标题',
+      description: '任务描述',
+      dueDate: '截止日期',
+      save: '保存',
+      cancel: '取消',
+      archive: '归档',
+      archivedTasks: '归档任务',
+      noTasks: '暂无任务',
+      expired: '已过期',
+      expiringSoon: '即将到期',
+    },
+    pomodoro: {
+      start: '开始',
+      pause: '暂停',
+      complete: '番茄时间完成！',
+      timeLeft: '剩余时间',
+      focusing: '专注中',
+    },
+    menu: {
+      settings: '设置',
+      about: '关于',
+      checkUpdate: '检查更新',
+      updateAvailable: '发现新版本',
+      updateNow: '立即升级',
+      updating: '正在更新...',
+      updateComplete: '更新完成',
+      updateFailed: '更新失败',
+      installUpdate: '安装更新',
+      updateLatest: '当前已是最新版本',
+      language: '语言',
+      zh: '中文',
+      en: 'English',
+      help: '帮助',
+      floatingWindow: '悬浮窗',
+      contact: '联系我们',
+      autostart: '开机自启',
+    },
+    about: {
+      version: '版本',
+      checkingUpdate: '检查更新中...',
+    },
+  },
+  en: {
+    app: {
+      title: '青隼台 (KestrelPad)',
+    },
+    quadrants: {
+      urgentImportant: 'Urgent & Important',
+      notUrgentImportant: 'Important but Not Urgent',
+      urgentNotImportant: 'Urgent but Not Important',
+      notUrgentNotImportant: 'Not Urgent & Not Important',
+    },
+    tasks: {
+      add: 'Add Task',
+      edit: 'Edit Task',
+      title: 'Task Title',
+      description: 'Task Description',
+      dueDate: 'Due Date',
+      save: 'Save',
+      cancel: 'Cancel',
+      archive: 'Archive',
+      archivedTasks: 'Archived Tasks',
+      noTasks: 'No tasks yet',
+      expired: 'Expired',
+      expiringSoon: 'Expiring soon',
+    },
+    pomodoro: {
+      start: 'Start',
+      pause: 'Pause',
+      complete: 'Pomodoro completed!',
+      timeLeft: 'Time left',
+      focusing: 'Focusing',
+    },
+    menu: {
+      settings: 'Settings',
+      about: 'About',
+      checkUpdate: 'Check for updates',
+      updateAvailable: 'New version available',
+      updateNow: 'Update Now',
+      updating: 'Updating...',
+      updateComplete: 'Update complete',
+      updateFailed: 'Update failed',
+      installUpdate: 'Install Update',
+      updateLatest: 'You are already on the latest version',
+      language: 'Language',
+      zh: 'Chinese',
+      en: 'English',
+      help: 'Help',
+      floatingWindow: 'Floating Window',
+      contact: 'Contact Us',
+      autostart: 'Autostart',
+    },
+    about: {
+      version: 'Version',
+      checkingUpdate: 'Checking for updates...',
+    },
+  },
+};
+
+// The main window's translator: Chinese first, English for whatever a locale lacks.
+export const i18n = createI18n({
+  legacy: false,
+  locale: 'zh',
+  fallbackLocale: 'en',
+  globalInjection: true,
+  messages,
+});
+
+// The floating clock's translator: its locale never changes, so it always speaks Chinese.
+export const floatingI18n = createI18n({
+  legacy: false,
+  locale: 'zh',
+  messages,
+});

@@ -1,0 +1,149 @@
+import { describe, expect, it, vi } from 'vitest';
+import { effectScope, nextTick } from 'vue';
+import { useTasks } from './useTasks.js';
+import { STORAGE_KEY, emptyQuadrants } from './taskStore.js';
+
+const NOW = Date.UTC(2026, 3, 14, 8, 5, 9, 123);
+
+function memoryStorage(initial = {}) {
+  const items = new Map(Object.entries(initial));
+  return {
+    items,
+    getItem: (key) => (items.has(key) ? items.get(key) : null),
+    setItem: vi.fn((key, value) => items.set(key, String(value))),
+    removeItem: (key) => items.delete(key),
+  };
+}
+
+function setup(initial, options = {}) {
+  const storage = memoryStorage(initial);
+  let clock = NOW;
+  const store = effectScope().run(() => useTasks({ storage, now: () => clock++, ...options }));
+  const stored = () => JSON.parse(storage.items.get(STORAGE_KEY));
+  return { storage, store, stored };
+}
+
+const add = (store, quadrant, text, extra = {}) =>
+  store.addTask(quadrant, { text, description: '', dueDate: '', ...extra });
+
+describe('saving', () => {
+  it('leaves the key absent on a first start until the first change', async () => {
+    const { storage, store } = setup();
+    store.loadTasks();
+    await nextTick();
+    expect(storage.setItem).not.toHaveBeenCalled();
+    add(store, 'urgentImportant', 'first');
+    await nextTick();
+    expect(storage.setItem).toHaveBeenCalledTimes(1);
+  });
+
+  it('saves the changes of one script step once, both lists together', async () => {
+    const { storage, store, stored } = setup();
+    add(store, 'urgentImportant', 'a');
+    add(store, 'urgentImportant', 'b');
+    await nextTick();
+    storage.setItem.mockClear();
+    const [a] = store.tasks.value.urgentImportant;
+    store.archiveTask('urgentImportant', a.id); // changes the archive and a quadrant
+    a.text = 'renamed';
+    await nextTick();
+    expect(storage.setItem).toHaveBeenCalledTimes(1);
+    expect(stored().archivedTasks.map((t) => t.text)).toEqual(['renamed']);
+    expect(stored().tasks.urgentImportant.map((t) => t.text)).toEqual(['b']);
+  });
+
+  it('saves a change deep inside a record', async () => {
+    const { store, stored } = setup();
+    add(store, 'urgentImportant', 'a');
+    await nextTick();
+    store.tasks.value.urgentImportant[0].timeRecords.push({ startTime: 's', endTime: 'e', duration: 1 });
+    await nextTick();
+    expect(stored().tasks.urgentImportant[0].timeRecords).toHaveLength(1);
+  });
+});
+
+describe('loading', () => {
+  it('writes loaded data back at once, stopped', async () => {
+    const record = { id: 1, text: 'x', isRunning: true, timerInterval: 5, timeLeft: 42 };
+    const { store, stored } = setup({
+      [STORAGE_KEY]: JSON.stringify({ tasks: { ...emptyQuadrants(), urgentImportant: [record] }, archivedTasks: [] }),
+    });
+    store.loadTasks();
+    await nextTick();
+    expect(stored().tasks.urgentImportant).toEqual([{ ...record, isRunning: false, timerInterval: null }]);
+  });
+
+  it('keeps unreadable text under a second key before saving the empty state', async () => {
+    const errors = vi.spyOn(console, 'error').mockImplementation(() => {});
+    const { storage, store, stored } = setup({ [STORAGE_KEY]: 'null' });
+    store.loadTasks();
+    await nextTick();
+    const kept = `${STORAGE_KEY}.unreadable.2026-04-14T08:05:09.123Z`;
+    expect(storage.items.get(kept)).toBe('null');
+    expect(stored()).toEqual({ tasks: emptyQuadrants(), archivedTasks: [] });
+    expect(errors.mock.calls[0][0]).toBe('Error parsing saved tasks:');
+    expect(errors.mock.calls[1][0]).toContain(kept);
+    errors.mockRestore();
+  });
+});
+
+describe('task operations', () => {
+  it('adds a trimmed title with the creation values, and refuses a blank one', () => {
+    const { store } = setup();
+    expect(add(store, 'urgentImportant', '   ')).toBe(false);
+    expect(store.addTask('', { text: 'x', description: '', dueDate: '' })).toBe(false);
+    expect(add(store, 'urgentImportant', '  write  ', { description: '  ' })).toBe(true);
+    expect(store.tasks.value.urgentImportant).toEqual([
+      {
+        id: NOW,
+        text: 'write',
+        description: '  ',
+        dueDate: null,
+        completed: false,
+        isRunning: false,
+        timeLeft: 1500,
+        customTime: 25,
+        totalTimeSpent: 0,
+        pomodoroCount: 0,
+        timeRecords: [],
+      },
+    ]);
+  });
+
+  it('asks to pause first, then archives; restore appends at the end of the quadrant', () => {
+    const order = [];
+    const { store } = setup(undefined, { beforeArchive: (id) => order.push(['pause', id]) });
+    add(store, 'notUrgentImportant', 'a');
+    add(store, 'notUrgentImportant', 'b');
+    const [a] = store.tasks.value.notUrgentImportant;
+    store.archiveTask('notUrgentImportant', a.id);
+    expect(order).toEqual([['pause', a.id]]);
+    expect(store.archivedTasks.value[0]).toMatchObject({
+      text: 'a',
+      archived: true,
+      archivedAt: new Date(NOW + 2).toISOString(),
+      quadrant: 'notUrgentImportant',
+    });
+    expect(store.getArchivedTasks('notUrgentImportant')).toHaveLength(1);
+    expect(store.getArchivedTasks('urgentImportant')).toHaveLength(0);
+
+    store.restoreTask(store.archivedTasks.value[0]);
+    const texts = store.tasks.value.notUrgentImportant.map((t) => t.text);
+    expect(texts).toEqual(['b', 'a']);
+    const restored = store.tasks.value.notUrgentImportant[1];
+    expect('archived' in restored || 'archivedAt' in restored).toBe(false);
+    expect(restored.quadrant).toBe('notUrgentImportant');
+  });
+
+  it('deletes from the archive, and ignores ids that are gone', () => {
+    const { store } = setup();
+    add(store, 'urgentImportant', 'a');
+    const { id } = store.tasks.value.urgentImportant[0];
+    store.archiveTask('urgentImportant', id);
+    store.archiveTask('urgentImportant', id);
+    store.deleteArchivedTask(id);
+    store.deleteArchivedTask(id);
+    expect(store.archivedTasks.value).toEqual([]);
+    expect(store.tasks.value.urgentImportant).toEqual([]);
+  });
+});

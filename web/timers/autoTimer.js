@@ -1,0 +1,4 @@
+import { createApp } from 'vue';
+import AutoTimer from './AutoTimer.vue';
+
+createApp(AutoTimer).mount('#app');

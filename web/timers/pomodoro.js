@@ -1,0 +1,4 @@
+import { createApp } from 'vue';
+import CircularPomodoro from './CircularPomodoro.vue';
+
+createApp(CircularPomodoro).mount('#app');

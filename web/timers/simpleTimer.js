@@ -1,0 +1,4 @@
+import { createApp } from 'vue';
+import SimpleTimer from './SimpleTimer.vue';
+
+createApp(SimpleTimer).mount('#app');
