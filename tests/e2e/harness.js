@@ -1,0 +1,185 @@
+// Starts the real program under a virtual display and attaches WebDriver to its web views.
+// One program per test file; everything started here is stopped by PID in stop().
+import { spawn } from 'node:child_process';
+import { mkdtempSync, rmSync } from 'node:fs';
+import net from 'node:net';
+import os from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { Builder } from 'selenium-webdriver';
+
+const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
+export const buildDir = process.env.KESTREL_BUILD_DIR ?? path.join(root, 'build');
+export const program = path.join(buildDir, 'kestrelpad');
+
+export function freePort() {
+  return new Promise((resolve, reject) => {
+    const server = net.createServer();
+    server.unref();
+    server.on('error', reject);
+    server.listen(0, '127.0.0.1', () => {
+      const { port } = server.address();
+      server.close(() => resolve(port));
+    });
+  });
+}
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// Collects a stream's lines and lets a test wait for one that matches.
+class Lines {
+  constructor(stream) {
+    this.lines = [];
+    this.waiters = [];
+    let rest = '';
+    stream.setEncoding('utf8');
+    stream.on('data', (chunk) => {
+      const parts = (rest + chunk).split('\n');
+      rest = parts.pop();
+      for (const line of parts) this.push(line);
+    });
+  }
+  push(line) {
+    this.lines.push(line);
+    this.waiters = this.waiters.filter((w) => !(w.test(line) && (w.resolve(line), true)));
+  }
+  waitFor(pattern, timeoutMs = 15000) {
+    const test = (line) => (pattern instanceof RegExp ? pattern.test(line) : line.includes(pattern));
+    const found = this.lines.find(test);
+    if (found !== undefined) return Promise.resolve(found);
+    return new Promise((resolve, reject) => {
+      const timer = setTimeout(() => {
+        reject(new Error(`no line matching ${pattern} within ${timeoutMs} ms; saw:\n${this.lines.join('\n')}`));
+      }, timeoutMs);
+      this.waiters.push({
+        test,
+        resolve: (line) => {
+          clearTimeout(timer);
+          resolve(line);
+        },
+      });
+    });
+  }
+}
+
+function startProcess(cmd, args, options = {}) {
+  const child = spawn(cmd, args, { stdio: ['ignore', 'pipe', 'pipe'], ...options });
+  child.out = new Lines(child.stdout);
+  child.err = new Lines(child.stderr);
+  child.exited = new Promise((resolve) => child.on('exit', (code, signal) => resolve({ code, signal })));
+  return child;
+}
+
+async function startDisplay() {
+  const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1280x1024x24', '-nolisten', 'tcp'], {
+    stdio: ['ignore', 'ignore', 'ignore', 'pipe'],
+  });
+  const display = await new Promise((resolve, reject) => {
+    const timer = setTimeout(() => reject(new Error('Xvfb did not report its display')), 10000);
+    xvfb.stdio[3].setEncoding('utf8');
+    xvfb.stdio[3].once('data', (d) => {
+      clearTimeout(timer);
+      resolve(`:${d.trim()}`);
+    });
+  });
+  const openbox = spawn('openbox', ['--sm-disable'], {
+    stdio: 'ignore',
+    env: { ...process.env, DISPLAY: display },
+  });
+  await sleep(300);
+  return { display, pids: [openbox, xvfb] };
+}
+
+// Runs a command on the virtual display and returns its standard output.
+export function x11(session, cmd, args) {
+  return new Promise((resolve) => {
+    const child = spawn(cmd, args, { env: { ...process.env, DISPLAY: session.display } });
+    let out = '';
+    child.stdout.on('data', (d) => (out += d));
+    child.on('exit', (code) => resolve({ code, out: out.trim() }));
+  });
+}
+
+// Starts display, program and WebDriver. `env` adds to the program's environment.
+export async function startSession({ env = {}, automation = true } = {}) {
+  const { display, pids } = await startDisplay();
+  const home = mkdtempSync(path.join(os.tmpdir(), 'kestrel-e2e-'));
+  const inspectorPort = await freePort();
+  const driverPort = await freePort();
+  const app = startProcess(program, [], {
+    cwd: home,
+    env: {
+      ...process.env,
+      DISPLAY: display,
+      HOME: home,
+      XDG_DATA_HOME: path.join(home, 'data'),
+      XDG_CONFIG_HOME: path.join(home, 'config'),
+      XDG_CACHE_HOME: path.join(home, 'cache'),
+      ...(automation ? { WEBKIT_INSPECTOR_SERVER: `127.0.0.1:${inspectorPort}`, VEXIL_AUTOMATION: '1' } : {}),
+      ...env,
+    },
+  });
+  const session = { display, home, app, pids, driver: null, driverProcess: null };
+  session.stop = () => stopSession(session);
+  if (!automation) return session;
+
+  // The web views exist once the main page has loaded its first script.
+  await app.out.waitFor('Initializing plugins...', 15000);
+  const driverProcess = startProcess('WebKitWebDriver', [
+    `--port=${driverPort}`,
+    `--target=127.0.0.1:${inspectorPort}`,
+  ]);
+  session.driverProcess = driverProcess;
+  await waitForPort(driverPort);
+  session.driver = await connectDriver(driverPort);
+  return session;
+}
+
+async function waitForPort(port, timeoutMs = 10000) {
+  const end = Date.now() + timeoutMs;
+  while (Date.now() < end) {
+    const ok = await new Promise((resolve) => {
+      const socket = net.connect(port, '127.0.0.1', () => (socket.end(), resolve(true)));
+      socket.on('error', () => resolve(false));
+    });
+    if (ok) return;
+    await sleep(100);
+  }
+  throw new Error(`nothing listens on port ${port}`);
+}
+
+async function connectDriver(port) {
+  // The inspector server may not take connections at once; retry the session for a while.
+  let lastError;
+  for (let i = 0; i < 40; i++) {
+    try {
+      return await new Builder()
+        .usingServer(`http://127.0.0.1:${port}`)
+        .withCapabilities({ browserName: 'kestrelpad' })
+        .build();
+    } catch (err) {
+      lastError = err;
+      await sleep(250);
+    }
+  }
+  throw lastError;
+}
+
+async function stopSession(session) {
+  if (session.driver) await session.driver.quit().catch(() => {});
+  for (const child of [session.driverProcess, session.app, ...session.pids]) {
+    if (child && child.exitCode === null && child.signalCode === null) child.kill('SIGTERM');
+  }
+  await session.app.exited;
+  rmSync(session.home, { recursive: true, force: true });
+}
+
+// Switches WebDriver to the window whose page has this window label.
+export async function switchToLabel(driver, label) {
+  for (const handle of await driver.getAllWindowHandles()) {
+    await driver.switchTo().window(handle);
+    const current = await driver.executeScript('return window.vexilIpc && window.vexilIpc.label');
+    if (current === label) return handle;
+  }
+  throw new Error(`no web view for window ${label}`);
+}
