@@ -2,6 +2,7 @@
 #include <vexil/gtk.hpp>
 
 #include "config/identity.hpp"
+#include "hooks/main_window_watcher.hpp"
 #include "startup.hpp"
 
 namespace kestrel {
@@ -16,7 +17,8 @@ void run() {
                     .automation = vexil::automation_requested(),
                 });
             },
-        .setup = {},
+        .setup = install_main_window_watcher,
+        .dialogs = vexil::gtk::make_dialog_service(),
     });
 }
 

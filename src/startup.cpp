@@ -6,6 +6,7 @@
 #include <optional>
 
 #include <vexil/console.hpp>
+#include <vexil/plugins.hpp>
 
 #include "commands/command_table.hpp"
 #include "config/assets.hpp"
@@ -23,6 +24,12 @@ void run_with(StartupParts parts) {
     vexil::print_line("Initializing plugins...");
 
     vexil::Builder builder;
+    // Registered, and so initialised, in this order.
+    builder.plugin(vexil::plugins::opener());
+    builder.plugin(vexil::plugins::log());
+    builder.plugin(vexil::plugins::updater());
+    builder.plugin(vexil::plugins::dialog(std::move(parts.dialogs)));
+    builder.plugin(vexil::plugins::autostart());
     if (parts.setup) builder.setup(std::move(parts.setup));
     builder.invoke_handler(command_handler);
 

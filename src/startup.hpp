@@ -7,6 +7,7 @@
 #include <vexil/backend.hpp>
 #include <vexil/builder.hpp>
 #include <vexil/config.hpp>
+#include <vexil/dialogs.hpp>
 
 namespace kestrel {
 
@@ -18,6 +19,8 @@ struct StartupParts {
     std::function<std::expected<vexil::Context, std::string>()> build_context;
     std::function<std::expected<std::unique_ptr<vexil::Backend>, std::string>()> make_backend;
     vexil::SetupHook setup;
+    // Shows the message dialogs; without one, the dialog plug-in's calls fail.
+    std::shared_ptr<vexil::DialogService> dialogs;
 };
 
 // The real context: the built-in configuration over the embedded assets.

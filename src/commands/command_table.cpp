@@ -5,6 +5,9 @@
 #include <asio/post.hpp>
 
 #include "commands/greet.hpp"
+#include "commands/timer_openers.hpp"
+#include "commands/timer_relay.hpp"
+#include "commands/window_commands.hpp"
 
 namespace kestrel {
 
@@ -29,6 +32,22 @@ bool CommandTable::handle(vexil::Invoke& call) const {
 const CommandTable& app_commands() {
     static const CommandTable table({
         Command{"greet", greet, {}},
+        Command{"open_pomodoro_window", {}, open_pomodoro_window},
+        Command{"minimize_window", {}, minimize_window},
+        Command{"set_always_on_top", {}, set_always_on_top},
+        Command{"start_dragging", {}, start_dragging},
+        Command{"close_window", {}, close_window},
+        Command{"minimize_pomodoro_window", {}, minimize_pomodoro_window},
+        Command{"restore_pomodoro_window", {}, restore_pomodoro_window},
+        Command{"open_pomodoro_window_with_task", {}, open_pomodoro_window_with_task},
+        Command{"open_pure_countdown_window", {}, open_pure_countdown_window},
+        Command{"open_simple_timer_window", {}, open_simple_timer_window},
+        Command{"open_auto_timer_window", {}, open_auto_timer_window},
+        Command{"send_time_update", {}, send_time_update},
+        Command{"send_time_complete", {}, send_time_complete},
+        Command{"send_task_update", {}, send_task_update},
+        Command{"toggle_pomodoro_timer", {}, toggle_pomodoro_timer},
+        Command{"open_draggable_pomodoro_window", {}, open_draggable_pomodoro_window},
     });
     return table;
 }

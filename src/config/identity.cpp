@@ -3,6 +3,8 @@
 #include <fmt/format.h>
 
 #include "config/default_icon.hpp"
+#include "config/permissions.hpp"
+#include "config/plugin_settings.hpp"
 #include "config/windows.hpp"
 
 namespace kestrel::config {
@@ -32,6 +34,10 @@ std::expected<vexil::Context, std::string> build_app_context(const vexil::AssetT
                           "kestrel-pad"};
     ctx.default_icon = {16, 16, kDefaultIconRgba};
     ctx.assets = &assets;
+    auto acl = permission_tables();
+    if (!acl) return std::unexpected(acl.error());
+    ctx.acl = std::move(*acl);
+    ctx.plugins = plugin_settings();
     for (const auto& window : ctx.config.windows) {
         if (!assets.contains(window.url)) {
             return std::unexpected(fmt::format("window `{}` names a missing page `{}`", window.label,

@@ -50,15 +50,35 @@ describe('task dragging', { skip: skipReason }, () => {
 
   const order = async (page) => {
     const { tasks } = await storedTasks(page);
-    return Object.fromEntries(Object.entries(tasks).map(([k, list]) => [k, list.map((t) => t.text).join('')]));
+    return Object.fromEntries(
+      Object.entries(tasks).map(([k, list]) => [k, list.map((t) => t.text).join('')]),
+    );
   };
 
   const cases = [
     ['onto the next task: unchanged', 'A', item('urgentImportant', 'B'), 'ABC', 'D'],
     ['onto the task two below: one place down', 'A', item('urgentImportant', 'C'), 'BAC', 'D'],
-    ['onto the quadrant header: last', 'A', '.quadrant[data-quadrant="urgentImportant"] h3', 'BCA', 'D'],
-    ['onto a task of another quadrant: just before it', 'B', item('notUrgentImportant', 'D'), 'AC', 'BD'],
-    ['onto the free space of another list: appended', 'B', '.quadrant[data-quadrant="notUrgentImportant"] .task-list', 'AC', 'DB'],
+    [
+      'onto the quadrant header: last',
+      'A',
+      '.quadrant[data-quadrant="urgentImportant"] h3',
+      'BCA',
+      'D',
+    ],
+    [
+      'onto a task of another quadrant: just before it',
+      'B',
+      item('notUrgentImportant', 'D'),
+      'AC',
+      'BD',
+    ],
+    [
+      'onto the free space of another list: appended',
+      'B',
+      '.quadrant[data-quadrant="notUrgentImportant"] .task-list',
+      'AC',
+      'DB',
+    ],
     ['onto the menu button: nothing moves', 'A', '.floating-menu-btn', 'ABC', 'D'],
   ];
   for (const [name, text, target, first, second] of cases) {
@@ -68,7 +88,10 @@ describe('task dragging', { skip: skipReason }, () => {
         if (target.endsWith('.task-list')) {
           // Below the last task of the list.
           const box = await page.locator(target).boundingBox();
-          await drag(page, 'urgentImportant', text, { x: box.x + box.width / 2, y: box.y + box.height - 10 });
+          await drag(page, 'urgentImportant', text, {
+            x: box.x + box.width / 2,
+            y: box.y + box.height - 10,
+          });
         } else {
           await drag(page, 'urgentImportant', text, target);
         }
@@ -119,10 +142,10 @@ describe('task dragging', { skip: skipReason }, () => {
           await page.mouse.move(to.x, to.y);
         },
       });
-      assert.deepEqual(
-        await dragged.evaluate((el) => [el.className, el.getAttribute('style')]),
-        ['task-item', ''],
-      );
+      assert.deepEqual(await dragged.evaluate((el) => [el.className, el.getAttribute('style')]), [
+        'task-item',
+        '',
+      ]);
       assert.equal((await order(page)).urgentImportant, 'BAC');
     } finally {
       await context.close();

@@ -7,7 +7,10 @@ import { extname, join, normalize } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
 
-export const distDir = fileURLToPath(new URL('../../dist/', import.meta.url));
+// DIST_DIR points the tests and benchmarks at another build of the front end.
+export const distDir = process.env.DIST_DIR
+  ? join(process.env.DIST_DIR, '/')
+  : fileURLToPath(new URL('../../dist/', import.meta.url));
 const CHROMIUM = '/usr/bin/chromium';
 
 // Why a test file skips, or false when it can run.
@@ -32,7 +35,9 @@ export async function startServer() {
     // The browser's own favicon request is no business of the page.
     if (path === '/favicon.ico') return res.writeHead(204).end();
     if (path === '/__blank') {
-      res.writeHead(200, { 'content-type': 'text/html' }).end('<!doctype html><title>blank</title>');
+      res
+        .writeHead(200, { 'content-type': 'text/html' })
+        .end('<!doctype html><title>blank</title>');
       return;
     }
     const file = normalize(join(distDir, path === '/' ? 'index.html' : path));
@@ -89,8 +94,9 @@ function installFakeShell(answers) {
 }
 
 // Opens the main page in a fresh context. `storage` fills local storage first; `shell` (an
-// answers table) makes the page run "inside the shell". Console lines are kept in `console`.
-export async function openMainPage(browser, server, { storage, shell, viewport } = {}) {
+// answers table) makes the page run "inside the shell"; `init` is one more script to run before
+// the page's own. Console lines are kept in `console`.
+export async function openMainPage(browser, server, { storage, shell, init, viewport } = {}) {
   const context = await browser.newContext({ viewport: viewport ?? { width: 1200, height: 800 } });
   const page = await context.newPage();
   const consoleLines = [];
@@ -103,6 +109,7 @@ export async function openMainPage(browser, server, { storage, shell, viewport }
     }, storage);
   }
   if (shell) await page.addInitScript(installFakeShell, shell);
+  if (init) await page.addInitScript(init);
   await page.goto(`${server.url}/index.html`);
   await page.waitForSelector('.quadrant-grid .quadrant');
   return { context, page, console: consoleLines };
@@ -139,4 +146,13 @@ export function storedForm(quadrants, archivedTasks = []) {
     ...quadrants,
   };
   return JSON.stringify({ tasks, archivedTasks });
+}
+
+// Polls `check` until it holds; for things the page does on later tasks (console lines).
+export async function waitFor(check, what = 'condition', timeoutMs = 5000) {
+  const end = Date.now() + timeoutMs;
+  while (!(await check())) {
+    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
+    await new Promise((r) => setTimeout(r, 20));
+  }
 }

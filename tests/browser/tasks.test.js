@@ -25,8 +25,7 @@ describe('task dialogs and archive', { skip: skipReason }, () => {
   });
 
   const panel = (key) => `.quadrant[data-quadrant="${key}"]`;
-  const texts = (page, selector) =>
-    page.$$eval(selector, (els) => els.map((el) => el.textContent));
+  const texts = (page, selector) => page.$$eval(selector, (els) => els.map((el) => el.textContent));
 
   it('adds, edits, ticks off, archives, restores and deletes', async () => {
     const { context, page, console } = await openMainPage(browser, server);
@@ -91,7 +90,10 @@ describe('task dialogs and archive', { skip: skipReason }, () => {
 
       // Tick off.
       await page.click(`${panel('urgentImportant')} .task-item >> nth=0 >> input[type=checkbox]`);
-      assert.match(await page.getAttribute(`${panel('urgentImportant')} .task-item >> nth=0`, 'class'), /\bcompleted\b/);
+      assert.match(
+        await page.getAttribute(`${panel('urgentImportant')} .task-item >> nth=0`, 'class'),
+        /\bcompleted\b/,
+      );
       assert.equal((await storedTasks(page)).tasks.urgentImportant[0].completed, true);
 
       // Archive the first task: its × shows under the pointer.
@@ -99,7 +101,10 @@ describe('task dialogs and archive', { skip: skipReason }, () => {
       await first.hover();
       await first.locator('.delete-btn').click();
       stored = await storedTasks(page);
-      assert.deepEqual(stored.tasks.urgentImportant.map((t) => t.text), ['Call Li back']);
+      assert.deepEqual(
+        stored.tasks.urgentImportant.map((t) => t.text),
+        ['Call Li back'],
+      );
       const [archived] = stored.archivedTasks;
       assert.equal(archived.archived, true);
       assert.match(archived.archivedAt, /^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z$/);
@@ -133,7 +138,10 @@ describe('task dialogs and archive', { skip: skipReason }, () => {
       await page.click('.archived-task-actions .delete-btn');
       stored = await storedTasks(page);
       assert.deepEqual(stored.archivedTasks, []);
-      assert.deepEqual(stored.tasks.urgentImportant.map((t) => t.text), ['Call Li back']);
+      assert.deepEqual(
+        stored.tasks.urgentImportant.map((t) => t.text),
+        ['Call Li back'],
+      );
 
       assert.deepEqual(console, []);
     } finally {
@@ -162,24 +170,51 @@ describe('task dialogs and archive', { skip: skipReason }, () => {
     try {
       const classes = await page.$$eval('.task-item', (els) => els.map((el) => el.className));
       assert.deepEqual(
-        classes.map((c) => c.split(' ').filter((n) => n !== 'task-item').sort()),
+        classes.map((c) =>
+          c
+            .split(' ')
+            .filter((n) => n !== 'task-item')
+            .sort(),
+        ),
         [['expiring'], ['completed', 'expired'], [], []],
       );
       assert.deepEqual(await texts(page, '.task-stats'), [' 🍅 0个 ']);
       assert.deepEqual(await texts(page, '.task-description'), ['notes']);
       assert.equal(await page.$$eval('.task-description-placeholder', (els) => els.length), 3);
 
+      const display = (i) =>
+        page.$eval(`.task-item:nth-child(${i}) .delete-btn`, (el) => getComputedStyle(el).display);
       const opacity = (i) =>
-        page.$eval(`.task-item:nth-child(${i}) .task-actions`, (el) => getComputedStyle(el).opacity);
+        page.$eval(
+          `.task-item:nth-child(${i}) .task-actions`,
+          (el) => getComputedStyle(el).opacity,
+        );
       await page.mouse.move(1, 1);
       await page.waitForFunction(() =>
-        [...document.querySelectorAll('.task-actions')].every((el) => getComputedStyle(el).opacity === '0'),
+        [...document.querySelectorAll('.task-actions')].every(
+          (el) => getComputedStyle(el).opacity === '0',
+        ),
       );
       await page.hover('.task-item:nth-child(4)');
       await page.waitForFunction(
-        () => getComputedStyle(document.querySelector('.task-item:nth-child(4) .task-actions')).opacity === '1',
+        () =>
+          getComputedStyle(document.querySelector('.task-item:nth-child(4) .task-actions'))
+            .opacity === '1',
       );
       assert.equal(await opacity(1), '0');
+      assert.equal(await display(4), 'flex');
+
+      // A running task (as its pause button marks it) shows its actions without the pointer,
+      // and never its ×, not even under the pointer.
+      await page.$eval('.task-item:nth-child(3) .timer-btn', (el) => el.classList.add('running'));
+      await page.waitForFunction(
+        () =>
+          getComputedStyle(document.querySelector('.task-item:nth-child(3) .task-actions'))
+            .opacity === '1',
+      );
+      assert.equal(await display(3), 'none');
+      await page.hover('.task-item:nth-child(3)');
+      assert.equal(await display(3), 'none');
     } finally {
       await context.close();
     }

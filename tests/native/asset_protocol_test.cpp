@@ -32,18 +32,19 @@ LogRecord debug(std::string text) { return {Level::Debug, "vexil::manager", std:
 std::vector<std::uint8_t> brotli(std::string_view bytes) {
     std::vector<std::uint8_t> out(BrotliEncoderMaxCompressedSize(bytes.size()) + 64);
     std::size_t size = out.size();
-    EXPECT_TRUE(BrotliEncoderCompress(BROTLI_DEFAULT_QUALITY, BROTLI_DEFAULT_WINDOW,
-                                      BROTLI_MODE_GENERIC, bytes.size(),
-                                      reinterpret_cast<const std::uint8_t*>(bytes.data()), &size,
-                                      out.data()));
+    EXPECT_TRUE(BrotliEncoderCompress(
+        BROTLI_DEFAULT_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, bytes.size(),
+        reinterpret_cast<const std::uint8_t*>(bytes.data()), &size, out.data()));
     out.resize(size);
     return out;
 }
 
+using Files = std::map<std::string, std::string>;
+
 // A table of our own: file contents (compressed here) or raw stream bytes, by key.
 class OwnTable {
-public:
-    explicit OwnTable(const std::map<std::string, std::string>& files,
+  public:
+    explicit OwnTable(const Files& files,
                       const std::map<std::string, std::vector<std::uint8_t>>& raw = {}) {
         std::map<std::string, std::vector<std::uint8_t>> streams = raw;
         for (const auto& [key, bytes] : files) streams[key] = brotli(bytes);
@@ -55,7 +56,7 @@ public:
     }
     AssetTable table() const { return AssetTable(entries_); }
 
-private:
+  private:
     std::vector<std::unique_ptr<std::string>> keys_;
     std::vector<std::vector<std::uint8_t>> streams_;
     std::vector<AssetEntry> entries_;
@@ -241,15 +242,16 @@ TEST(AssetProtocol, NothingToServeAnswers500WithTheRecords) {
         EXPECT_EQ(r.body, "asset not found: a/b");
         ASSERT_EQ(r.records.size(), 4u);
         EXPECT_EQ(r.records[2], debug("Asset `a/b` not found; fallback to index.html"));
-        EXPECT_EQ(r.records[3], (LogRecord{Level::Error, "vexil::manager", "asset not found: a/b"}));
+        EXPECT_EQ(r.records[3],
+                  (LogRecord{Level::Error, "vexil::manager", "asset not found: a/b"}));
     }
     EXPECT_EQ(serve_asset(empty.table(), url("/"), kOrigin).body, "asset not found: index.html");
 }
 
 TEST(AssetProtocol, BrokenEntryIsSkippedLikeAMissingOne) {
-    const OwnTable own({{"/index.html", "<!doctype html><p>main</p>"},
-                        {"/docs/index.html", "<html><p>docs</p>"}},
-                       {{"/pomodoro.html", {0xde, 0xad}}, {"/docs", {0xbe, 0xef}}});
+    const OwnTable own(
+        {{"/index.html", "<!doctype html><p>main</p>"}, {"/docs/index.html", "<html><p>docs</p>"}},
+        {{"/pomodoro.html", {0xde, 0xad}}, {"/docs", {0xbe, 0xef}}});
     const AssetResponse page = serve_asset(own.table(), url("/pomodoro.html"), kOrigin);
     expect_ok(page, "text/html", "<!doctype html><p>main</p>");
     EXPECT_EQ(page.records.size(), 3u);
@@ -272,7 +274,8 @@ TEST(AssetProtocol, PercentDecodingRepairsInvalidUtf8) {
     expect_ok(serve_asset(t, url("/%A9(.txt"), kOrigin), "text/plain", "repaired");
 
     const AssetResponse r = serve_asset(t, url("/%E9%E2%82%FF%41%zz%4"), kOrigin);
-    const std::string path = std::string(kFffd) + std::string(kFffd) + std::string(kFffd) + "A%zz%4";
+    const std::string path =
+        std::string(kFffd) + std::string(kFffd) + std::string(kFffd) + "A%zz%4";
     EXPECT_EQ(r.records.front(),
               debug("Asset `" + path + "` not found; fallback to " + path + ".html"));
     // Overlong forms and surrogates are not UTF-8 either.
@@ -326,7 +329,7 @@ TEST(AssetProtocol, ContentTypeBySignatureThenExtension) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.key + " holding " + c.bytes);
-        const OwnTable own({{c.key, c.bytes}, {"/index.html", "<html>"}});
+        const OwnTable own(Files{{c.key, c.bytes}, {"/index.html", "<html>"}});
         expect_ok(serve_asset(own.table(), url(c.key), kOrigin), c.type, c.bytes);
     }
 }

@@ -123,8 +123,8 @@ TEST(CommandTable, GreetAnswersWithTheNameUnchanged) {
 
 TEST(CommandTable, UnknownNamesAreAnsweredNotFoundWithTheNameAsCalled) {
     TestApp app;
-    for (const char* name : {"Greet", "greet ", " greet", "gree", "greetings", "", "open_pomodoro_window",
-                             "plugin:nothing|x", "plugin:event", "plugin:event|nothing"}) {
+    for (const char* name : {"Greet", "greet ", " greet", "gree", "greetings", "", "OPEN_POMODORO_WINDOW",
+                             "plugin", "plugin_event|listen"}) {
         const auto answer = app.invoke("纯倒计时", name, {{"name", "x"}});
         EXPECT_EQ(answer["ok"], false) << name;
         EXPECT_EQ(answer["error"], fmt::format("Command {} not found", name));

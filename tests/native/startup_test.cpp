@@ -2,13 +2,18 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <filesystem>
+#include <functional>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
 
 namespace {
+
+namespace fs = std::filesystem;
 
 struct Outcome {
     int exit_code = -1;
@@ -23,12 +28,26 @@ std::string slurp(const std::string& path) {
     return s.str();
 }
 
-// Runs the start-up probe in a child process with its streams sent to files.
-Outcome run_probe(const std::string& scenario) {
-    const std::string dir = testing::TempDir();
-    const std::string out = dir + "/probe-" + scenario + ".out";
-    const std::string err = dir + "/probe-" + scenario + ".err";
-    const std::string cmd = std::string(KESTREL_BINARY_DIR) + "/probes/startup_probe " + scenario +
+// Runs the start-up probe in a child process with its streams sent to files and its home in
+// a folder of its own. `prepare` may lay out that home first.
+fs::path probe_home(const std::string& scenario) {
+    // ctest runs the cases side by side: each gets a home of its own.
+    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(info->test_suite_name()) + "-" + info->name() + "-" + scenario;
+    std::ranges::replace(name, '/', '-');
+    return fs::path(testing::TempDir()) / name;
+}
+
+Outcome run_probe(const std::string& scenario, const std::function<void(const fs::path&)>& prepare = {}) {
+    const fs::path dir = probe_home(scenario);
+    fs::remove_all(dir);
+    fs::create_directories(dir / "data");
+    if (prepare) prepare(dir);
+    const std::string out = (dir / "out").string();
+    const std::string err = (dir / "err").string();
+    const std::string cmd = "HOME=" + dir.string() + " XDG_DATA_HOME=" + (dir / "data").string() +
+                            " XDG_CONFIG_HOME=" + (dir / "config").string() + " " +
+                            std::string(KESTREL_BINARY_DIR) + "/probes/startup_probe " + scenario +
                             " >" + out + " 2>" + err;
     const int status = std::system(cmd.c_str());
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(out), slurp(err)};
@@ -50,6 +69,23 @@ TEST(Startup, BuildsTheContextOnANamedThreadWithAnEightMebibyteStack) {
     EXPECT_NE(r.out.find("context thread: generated vexil | generated vexil context creation | 8388608"),
               std::string::npos)
         << r.out;
+}
+
+TEST(Startup, ALogFolderThatCannotBeMadeStopsStartUp) {
+    const auto r = run_probe("close-windows", [](const fs::path& home) {
+        fs::create_directories(home / "data" / "com.kestrel-pad.app");
+        std::ofstream(home / "data" / "com.kestrel-pad.app" / "logs") << "not a folder";
+    });
+    EXPECT_EQ(r.exit_code, 101);
+    EXPECT_NE(r.err.find("error while running vexil application: "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("cannot create log folder"), std::string::npos) << r.err;
+}
+
+TEST(Startup, TheLogFileLiesInTheApplicationsFolder) {
+    const auto r = run_probe("close-windows");
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    const fs::path home = probe_home("close-windows");
+    EXPECT_TRUE(fs::exists(home / "data" / "com.kestrel-pad.app" / "logs" / "青隼台.log"));
 }
 
 struct FailureCase {

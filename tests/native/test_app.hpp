@@ -1,10 +1,13 @@
 #pragma once
 // Runs a real application on the headless backend on a thread of its own, for tests.
 #include <chrono>
+#include <condition_variable>
 #include <future>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -23,7 +26,28 @@ public:
     void operator()(const vexil::Json& message) {
         const std::lock_guard lock(mutex_);
         messages_.push_back(message);
+        arrivals_.push_back(std::chrono::steady_clock::now());
         arrived_.notify_all();
+    }
+
+    // One event as the page received it, with the time it arrived.
+    struct Event {
+        vexil::Json payload;
+        std::chrono::steady_clock::time_point at;
+    };
+
+    // The events of this name that arrived so far, in arrival order.
+    std::vector<Event> events(std::string_view name) const {
+        const std::lock_guard lock(mutex_);
+        return events_locked(name);
+    }
+
+    // Waits until `count` events of this name have arrived, up to `timeout`; gives what came.
+    std::vector<Event> wait_events(std::string_view name, std::size_t count,
+                                   std::chrono::milliseconds timeout = std::chrono::seconds(5)) {
+        std::unique_lock lock(mutex_);
+        arrived_.wait_for(lock, timeout, [&] { return events_locked(name).size() >= count; });
+        return events_locked(name);
     }
 
     // The answer to invoke `id`, waiting up to `timeout`.
@@ -46,9 +70,21 @@ public:
     }
 
 private:
+    std::vector<Event> events_locked(std::string_view name) const {
+        std::vector<Event> found;
+        for (std::size_t i = 0; i < messages_.size(); ++i) {
+            const auto& m = messages_[i];
+            if (m["type"] == "event" && m["event"] == name) {
+                found.push_back({m["payload"], arrivals_[i]});
+            }
+        }
+        return found;
+    }
+
     mutable std::mutex mutex_;
     std::condition_variable arrived_;
     std::vector<vexil::Json> messages_;
+    std::vector<std::chrono::steady_clock::time_point> arrivals_;
 };
 
 class TestApp {
@@ -89,6 +125,12 @@ public:
         backend_->page_post(label, msg.dump());
         auto answer = page(label).answer(id);
         return answer.value_or(vexil::Json{{"timeout", true}});
+    }
+
+    // Registers a listener for `event` in the page of `label`, as the page bridge does; the
+    // answer of the listen request (refused for pages that may not listen).
+    vexil::Json listen(const std::string& label, const std::string& event) {
+        return invoke(label, "plugin:event|listen", {{"event", event}, {"handler", next_id_++}});
     }
 
     int exit_code() {

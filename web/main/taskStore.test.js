@@ -9,7 +9,10 @@ import {
   serializeTasks,
 } from './taskStore.js';
 
-const task = (id, extra = {}) => ({ ...createTask({ text: `t${id}`, description: '', dueDate: null }, id), ...extra });
+const task = (id, extra = {}) => ({
+  ...createTask({ text: `t${id}`, description: '', dueDate: null }, id),
+  ...extra,
+});
 
 describe('stored form', () => {
   it('writes compact JSON: tasks then archive, members in the order they were first set', () => {
@@ -27,7 +30,12 @@ describe('stored form', () => {
   });
 
   it('loads stopped quadrant tasks and leaves the archive as stored', () => {
-    const running = task(1, { isRunning: true, timerInterval: 9, currentSegmentStart: 'x', timeLeft: 700 });
+    const running = task(1, {
+      isRunning: true,
+      timerInterval: 9,
+      currentSegmentStart: 'x',
+      timeLeft: 700,
+    });
     const archived = task(2, { isRunning: true, timerInterval: 4, archived: true });
     const { tasks, archivedTasks } = parseStoredTasks(
       serializeTasks({ ...emptyQuadrants(), urgentImportant: [running] }, [archived]),

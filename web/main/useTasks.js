@@ -9,6 +9,19 @@ import {
   serializeTasks,
 } from './taskStore.js';
 
+// Reads, and so watches, every member of every record and each list's length and order. Time
+// records are written once and only ever appended (together with a change of totalTimeSpent),
+// so their lists are watched for appends, not walked: a task with a long history must not make
+// every save walk thousands of objects.
+function touchRecords(list) {
+  for (const record of list) {
+    for (const key in record) {
+      const value = record[key];
+      if (Array.isArray(value)) void value.length;
+    }
+  }
+}
+
 // The four quadrant lists and the archive, saved to local storage after every change.
 // `beforeArchive(id)` runs first when a task is archived, so that a running countdown can be
 // paused before its record leaves the grid.
@@ -27,7 +40,12 @@ export function useTasks({
 
   // One watcher over both values: every change made in one script step is saved once, before
   // the page is next drawn. Loading counts as a change, so loaded data is written back at once.
-  watch([tasks, archivedTasks], saveTasks, { deep: true });
+  // Each run returns a new token, so every trigger counts as a change.
+  watch(() => {
+    for (const list of Object.values(tasks.value)) touchRecords(list);
+    touchRecords(archivedTasks.value);
+    return {};
+  }, saveTasks);
 
   function loadTasks() {
     const text = storage.getItem(STORAGE_KEY);

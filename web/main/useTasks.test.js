@@ -56,7 +56,11 @@ describe('saving', () => {
     const { store, stored } = setup();
     add(store, 'urgentImportant', 'a');
     await nextTick();
-    store.tasks.value.urgentImportant[0].timeRecords.push({ startTime: 's', endTime: 'e', duration: 1 });
+    store.tasks.value.urgentImportant[0].timeRecords.push({
+      startTime: 's',
+      endTime: 'e',
+      duration: 1,
+    });
     await nextTick();
     expect(stored().tasks.urgentImportant[0].timeRecords).toHaveLength(1);
   });
@@ -66,11 +70,16 @@ describe('loading', () => {
   it('writes loaded data back at once, stopped', async () => {
     const record = { id: 1, text: 'x', isRunning: true, timerInterval: 5, timeLeft: 42 };
     const { store, stored } = setup({
-      [STORAGE_KEY]: JSON.stringify({ tasks: { ...emptyQuadrants(), urgentImportant: [record] }, archivedTasks: [] }),
+      [STORAGE_KEY]: JSON.stringify({
+        tasks: { ...emptyQuadrants(), urgentImportant: [record] },
+        archivedTasks: [],
+      }),
     });
     store.loadTasks();
     await nextTick();
-    expect(stored().tasks.urgentImportant).toEqual([{ ...record, isRunning: false, timerInterval: null }]);
+    expect(stored().tasks.urgentImportant).toEqual([
+      { ...record, isRunning: false, timerInterval: null },
+    ]);
   });
 
   it('keeps unreadable text under a second key before saving the empty state', async () => {

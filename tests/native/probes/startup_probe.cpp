@@ -57,6 +57,31 @@ int main(int argc, char** argv) {
         };
     }
 
+    // The updater refuses its settings section: start-up stops while the plug-ins start.
+    if (scenario == "updater-insecure" || scenario == "updater-unreadable") {
+        parts.build_context = [scenario]() -> std::expected<vexil::Context, std::string> {
+            auto ctx = build_context();
+            if (!ctx) return ctx;
+            auto& updater = ctx->plugins["updater"];
+            if (scenario == "updater-insecure") updater["endpoints"] = {"http://updates.kestrel-pad.app/latest.json"};
+            else updater["pubkey"] = 5;
+            return ctx;
+        };
+    }
+
+    // Prints where each plug-in's page script begins in the pages' init script, in page order.
+    if (scenario == "plugin-scripts") {
+        parts.setup = [&](const vexil::AppHandle& app) -> std::expected<void, std::string> {
+            const auto script = backend->window("main")->init_script;
+            vexil::print_line(fmt::format("opener script before dialog script: {}",
+                                          script.find("plugin:opener|open_url") < script.find("plugin:dialog|message")));
+            app.post_to_main([&backend] {
+                for (const auto& label : backend->labels()) backend->destroy_window(label);
+            });
+            return {};
+        };
+    }
+
     if (scenario == "close-windows" || scenario == "context-thread") {
         // Close the main window first: the hidden timer windows keep the process alive until
         // they are gone too.

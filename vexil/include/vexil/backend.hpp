@@ -23,6 +23,22 @@ struct BackendEvents {
     std::function<void(const std::string& label, const WindowEvent&)> window_event;
 };
 
+// What a backend can tell of one window at run time; sizes and positions in device pixels.
+struct WindowState {
+    std::string title;
+    bool visible = false;
+    bool minimized = false;
+    bool maximized = false;
+    bool fullscreen = false;
+    bool focused = false;
+    bool always_on_top = false;
+    PhysicalSize inner_size;
+    PhysicalSize outer_size;
+    PhysicalPosition inner_position;
+    PhysicalPosition outer_position;
+    double scale_factor = 1.0;
+};
+
 // Windows, web views and the event loop. The gtk backend is the real one; the headless backend
 // keeps windows as records for tests. Everything but post() is called on the event-loop thread.
 class Backend {
@@ -46,6 +62,11 @@ public:
     virtual void evaluate_script(const std::string& label, const std::string& script) = 0;
     virtual void apply(const std::string& label, const WindowOp& op) = 0;
     virtual std::optional<MonitorInfo> current_monitor(const std::string& label) = 0;
+    // None when the window is gone or the backend cannot tell.
+    virtual std::optional<WindowState> window_state(const std::string& label) {
+        (void)label;
+        return std::nullopt;
+    }
 
     // The origin of the pages, for example "vexil://localhost".
     virtual std::string origin() const = 0;

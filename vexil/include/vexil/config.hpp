@@ -1,9 +1,13 @@
 #pragma once
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
 #include <vector>
+
+#include "vexil/acl.hpp"
+#include "vexil/json.hpp"
 
 namespace vexil {
 
@@ -92,12 +96,17 @@ struct Icon {
     std::span<const std::uint8_t> rgba;
 };
 
+// Each plug-in's settings section, filed under the plug-in's name.
+using PluginSettings = std::map<std::string, Json>;
+
 // Everything the program knows about itself, fixed when it is built and read-only afterwards.
 struct Context {
     AppConfig config;
     PackageInfo package;
     Icon default_icon;
     const AssetTable* assets = nullptr;
+    Acl acl;  // what the pages may call; empty tables refuse every plug-in command
+    PluginSettings plugins;
 };
 
 }  // namespace vexil

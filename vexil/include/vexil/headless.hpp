@@ -57,6 +57,7 @@ public:
     void evaluate_script(const std::string& label, const std::string& script) override;
     void apply(const std::string& label, const WindowOp& op) override;
     std::optional<MonitorInfo> current_monitor(const std::string& label) override;
+    std::optional<WindowState> window_state(const std::string& label) override;
     std::string origin() const override { return "vexil://localhost"; }
 
 private:

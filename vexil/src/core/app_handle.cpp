@@ -48,7 +48,9 @@ std::expected<std::optional<MonitorInfo>, std::string> WindowHandle::current_mon
     auto promise = std::make_shared<std::promise<std::optional<MonitorInfo>>>();
     auto answer = promise->get_future();
     const std::weak_ptr<Manager> weak = app_.manager().weak_from_this();
-    const bool handed = app_.post_to_main([weak, label = label_, promise] {
+    // Only the posted query holds the promise, so a loop that drops it unrun breaks the promise
+    // and the wait ends at once.
+    const bool handed = app_.post_to_main([weak, label = label_, promise = std::move(promise)] {
         auto m = weak.lock();
         promise->set_value(m && m->has_window(label) ? m->backend().current_monitor(label)
                                                      : std::nullopt);

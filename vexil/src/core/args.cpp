@@ -55,8 +55,12 @@ std::expected<U, std::string> unsigned_integer(const Json& value, std::string_vi
         return static_cast<U>(n);
     }
     if (value.is_number_integer()) {
-        return std::unexpected(fmt::format("invalid value: integer `{}`, expected {}",
-                                           value.get<std::int64_t>(), name));
+        // Values built in code rather than parsed may hold a non-negative number as signed.
+        const auto n = value.get<std::int64_t>();
+        if (n >= 0 && static_cast<std::uint64_t>(n) <= std::numeric_limits<U>::max()) {
+            return static_cast<U>(n);
+        }
+        return std::unexpected(fmt::format("invalid value: integer `{}`, expected {}", n, name));
     }
     return std::unexpected(wrong_type(value, name));
 }

@@ -24,12 +24,23 @@ bool starts_with_nocase(std::string_view text, std::string_view prefix) {
 
 // Markup that opens an HTML document; each must be followed by a blank or ">".
 constexpr std::array kHtmlOpenings = {
-    std::string_view("<!doctype html"), std::string_view("<html"), std::string_view("<head"),
-    std::string_view("<script"), std::string_view("<iframe"), std::string_view("<h1"),
-    std::string_view("<div"), std::string_view("<font"), std::string_view("<table"),
-    std::string_view("<a"), std::string_view("<style"), std::string_view("<title"),
-    std::string_view("<b"), std::string_view("<body"), std::string_view("<br"),
-    std::string_view("<p"), std::string_view("<!--"),
+    std::string_view("<!doctype html"),
+    std::string_view("<html"),
+    std::string_view("<head"),
+    std::string_view("<script"),
+    std::string_view("<iframe"),
+    std::string_view("<h1"),
+    std::string_view("<div"),
+    std::string_view("<font"),
+    std::string_view("<table"),
+    std::string_view("<a"),
+    std::string_view("<style"),
+    std::string_view("<title"),
+    std::string_view("<b"),
+    std::string_view("<body"),
+    std::string_view("<br"),
+    std::string_view("<p"),
+    std::string_view("<!--"),
 };
 
 struct Magic {

@@ -160,6 +160,11 @@ void Manager::on_message(const std::string& label, const std::string& uri, std::
 }
 
 void Manager::dispatch(Invoke invoke) {
+    if (auto allowed = context_.acl.check(invoke.cmd, invoke.window, invoke.url, backend_->origin());
+        !allowed) {
+        invoke.responder.reject(allowed.error());
+        return;
+    }
     if (invoke.cmd.starts_with("plugin:")) {
         dispatch_plugin(invoke);
         return;

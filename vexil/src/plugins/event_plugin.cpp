@@ -64,10 +64,6 @@ private:
 
 }  // namespace
 
-std::vector<std::unique_ptr<Plugin>> builtin_plugins() {
-    std::vector<std::unique_ptr<Plugin>> plugins;
-    plugins.push_back(std::make_unique<EventPlugin>());
-    return plugins;
-}
+std::unique_ptr<Plugin> make_event_plugin() { return std::make_unique<EventPlugin>(); }
 
 }  // namespace vexil

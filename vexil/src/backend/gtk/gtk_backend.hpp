@@ -11,7 +11,7 @@ namespace vexil::gtk {
 
 // Windows and web views on GTK 3 and WebKitGTK; everything but post() on the GTK thread.
 class GtkBackend final : public Backend {
-public:
+  public:
     GtkBackend(GObjectPtr<WebKitWebContext> context, bool automation);
     ~GtkBackend() override;
 
@@ -26,7 +26,7 @@ public:
     std::optional<MonitorInfo> current_monitor(const std::string& label) override;
     std::string origin() const override;
 
-private:
+  private:
     // Declared first so that it is destroyed last: the context's callbacks point into it.
     std::unique_ptr<WindowHost> host_;
     MainLoop loop_;

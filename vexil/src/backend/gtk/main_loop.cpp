@@ -42,7 +42,9 @@ gboolean MainLoop::dispatch(gpointer data) {
     return G_SOURCE_REMOVE;
 }
 
-void MainLoop::destroy(gpointer data) { const std::unique_ptr<Task> owned(static_cast<Task*>(data)); }
+void MainLoop::destroy(gpointer data) {
+    const std::unique_ptr<Task> owned(static_cast<Task*>(data));
+}
 
 int MainLoop::run(std::function<void()> ready) {
     VEXIL_ASSERT_GTK_THREAD();

@@ -10,7 +10,7 @@ namespace vexil::gtk {
 
 // The GLib main loop of the GTK thread and the one way other threads reach it.
 class MainLoop {
-public:
+  public:
     MainLoop();
     ~MainLoop();
     MainLoop(const MainLoop&) = delete;
@@ -23,7 +23,7 @@ public:
     int run(std::function<void()> ready);
     void quit(int code);
 
-private:
+  private:
     struct Task;
     static gboolean dispatch(gpointer data);
     static void destroy(gpointer data);

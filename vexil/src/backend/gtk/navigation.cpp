@@ -14,8 +14,9 @@ Navigation classify_navigation(std::string_view uri) {
     if (parsed == nullptr) return Navigation::Refuse;
     const std::string_view scheme = g_uri_get_scheme(parsed);
     const char* const host = g_uri_get_host(parsed);
-    const bool own = scheme == kScheme && host != nullptr && g_ascii_strcasecmp(host, "localhost") == 0 &&
-                     g_uri_get_port(parsed) == -1 && g_uri_get_userinfo(parsed) == nullptr;
+    const bool own = scheme == kScheme && host != nullptr &&
+                     g_ascii_strcasecmp(host, "localhost") == 0 && g_uri_get_port(parsed) == -1 &&
+                     g_uri_get_userinfo(parsed) == nullptr;
     const bool mail = g_ascii_strcasecmp(g_uri_get_scheme(parsed), "mailto") == 0;
     g_uri_unref(parsed);
     if (own) return Navigation::Allow;

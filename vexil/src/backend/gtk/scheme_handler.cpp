@@ -25,8 +25,8 @@ void finish_with(WebKitURISchemeRequest* request, const AssetResponse& answer) {
     const auto stream = adopt(g_memory_input_stream_new_from_bytes(bytes));
     g_bytes_unref(bytes);
 
-    const auto response = adopt(webkit_uri_scheme_response_new(
-        stream.get(), static_cast<gint64>(answer.body.size())));
+    const auto response = adopt(
+        webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(answer.body.size())));
     webkit_uri_scheme_response_set_status(response.get(), static_cast<guint>(answer.status),
                                           nullptr);
     if (const auto type = answer.header("Content-Type")) {

@@ -15,7 +15,9 @@ inline void connect(gpointer instance, const char* signal, GCallback callback,
     auto data = std::make_unique<WindowRef>(window);
     g_signal_connect_data(
         instance, signal, callback, data.release(),
-        [](gpointer p, GClosure*) { const std::unique_ptr<WindowRef> owned(static_cast<WindowRef*>(p)); },
+        [](gpointer p, GClosure*) {
+            const std::unique_ptr<WindowRef> owned(static_cast<WindowRef*>(p));
+        },
         flags);
 }
 

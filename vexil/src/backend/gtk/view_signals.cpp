@@ -40,7 +40,8 @@ void on_mail_handler_done(GObject*, GAsyncResult* result, gpointer) {
     GError* raw = nullptr;
     if (!g_app_info_launch_default_for_uri_finish(result, &raw)) {
         const GErrorPtr error(raw);
-        log(Level::Warn, kLogTarget, std::string("cannot open the mail handler: ") + error->message);
+        log(Level::Warn, kLogTarget,
+            std::string("cannot open the mail handler: ") + error->message);
     }
 }
 
@@ -53,7 +54,8 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
     }
     WebKitNavigationAction* const action = webkit_navigation_policy_decision_get_navigation_action(
         WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-    const char* const uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    const char* const uri =
+        webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
     switch (classify_navigation(uri != nullptr ? uri : "")) {
         case Navigation::Allow:
             // A page opens no new windows; only navigation within its own window goes ahead.
@@ -74,9 +76,8 @@ GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return
 
 gboolean on_button_press(GtkWidget*, GdkEventButton* event, gpointer data) {
     if (event->type == GDK_BUTTON_PRESS) {
-        record(data).last_press =
-            ButtonPress{event->button, static_cast<gint>(event->x_root),
-                        static_cast<gint>(event->y_root), event->time};
+        record(data).last_press = ButtonPress{event->button, static_cast<gint>(event->x_root),
+                                              static_cast<gint>(event->y_root), event->time};
     }
     return FALSE;
 }

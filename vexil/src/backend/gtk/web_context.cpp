@@ -14,8 +14,8 @@ std::expected<GObjectPtr<WebKitWebContext>, std::string> make_web_context(
         std::error_code error;
         std::filesystem::create_directories(dir, error);
         if (error) {
-            return std::unexpected("cannot create the web view data folder " + dir.string() +
-                                   ": " + error.message());
+            return std::unexpected("cannot create the web view data folder " + dir.string() + ": " +
+                                   error.message());
         }
     }
     const auto manager = adopt(webkit_website_data_manager_new(

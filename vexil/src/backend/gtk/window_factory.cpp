@@ -1,18 +1,15 @@
 #include "backend/gtk/window_factory.hpp"
 
-#include <cmath>
-
 #include "backend/gtk/gobject_ptr.hpp"
 #include "backend/gtk/gtk_thread.hpp"
 #include "backend/gtk/ipc_script.hpp"
 #include "backend/gtk/view_signals.hpp"
 #include "backend/gtk/web_context.hpp"
+#include "backend/gtk/window_flags.hpp"
 #include "backend/gtk/window_signals.hpp"
 
 namespace vexil::gtk {
 namespace {
-
-gint logical(double value) { return static_cast<gint>(std::lround(value)); }
 
 WebKitWebView* make_view(WindowHost& host, const ViewShared& shared,
                          WebKitUserContentManager* content) {
@@ -62,14 +59,7 @@ std::expected<WindowRef, std::string> create_native_window(WindowHost& host,
     GtkWindow* const win = window->window;
     WebKitWebView* const view = window->view;
 
-    gtk_window_set_title(win, config.title.c_str());
-    // For a window the user cannot resize, GTK holds it at its default size.
-    gtk_window_set_default_size(win, logical(config.width), logical(config.height));
-    gtk_window_set_resizable(win, config.resizable);
-    gtk_window_set_decorated(win, config.decorations);
-    gtk_window_set_keep_above(win, config.always_on_top);
-    gtk_window_set_skip_taskbar_hint(win, config.skip_taskbar);
-    if (config.x && config.y) gtk_window_move(win, logical(*config.x), logical(*config.y));
+    apply_window_config(win, config);
     if (config.transparent) make_transparent(win, view);
     gtk_container_add(GTK_CONTAINER(win), GTK_WIDGET(view));
     gtk_widget_show(GTK_WIDGET(view));

@@ -9,7 +9,8 @@ namespace vexil::gtk {
 namespace {
 
 void report(NativeWindow& w, const WindowEvent& event) {
-    if (w.host != nullptr && w.host->events.window_event) w.host->events.window_event(w.label, event);
+    if (w.host != nullptr && w.host->events.window_event)
+        w.host->events.window_event(w.label, event);
 }
 
 PhysicalSize to_device(gint width, gint height, gint scale) {

@@ -112,6 +112,31 @@ std::optional<MonitorInfo> HeadlessBackend::current_monitor(const std::string& l
     return it->second.monitor;
 }
 
+std::optional<WindowState> HeadlessBackend::window_state(const std::string& label) {
+    const std::lock_guard lock(mutex_);
+    auto it = windows_.find(label);
+    if (it == windows_.end()) return std::nullopt;
+    const Window& w = it->second;
+    // A headless window has no frame: inner and outer geometry coincide.
+    const double scale = w.monitor ? w.monitor->scale_factor : 1.0;
+    const PhysicalSize size{static_cast<std::uint32_t>(w.size.width * scale),
+                            static_cast<std::uint32_t>(w.size.height * scale)};
+    const auto at = w.position.value_or(LogicalPosition{});
+    const PhysicalPosition position{static_cast<std::int32_t>(at.x * scale),
+                                    static_cast<std::int32_t>(at.y * scale)};
+    WindowState state;
+    state.title = w.config.title;
+    state.visible = w.visible;
+    state.minimized = w.minimized;
+    state.fullscreen = w.config.fullscreen;
+    state.maximized = w.config.maximized;
+    state.always_on_top = w.always_on_top;
+    state.inner_size = state.outer_size = size;
+    state.inner_position = state.outer_position = position;
+    state.scale_factor = scale;
+    return state;
+}
+
 void HeadlessBackend::attach_page(const std::string& label, Page page) {
     const std::lock_guard lock(mutex_);
     pages_[label] = std::move(page);

@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Invoke round trip and send_time_update fan-out, p50 and p99 against an empty command.
+#
+#   bench/ipc/run.sh BUILD_DIR
+#
+# CALLS (default 3000) measured calls per figure, after a warm-up.
+set -euo pipefail
+build=$(cd "${1:?usage: run.sh BUILD_DIR}" && pwd)
+bench=$build/bench/ipc/ipc_bench
+[ -x "$bench" ] || { echo "run.sh: $bench is missing; build first" >&2; exit 2; }
+exec "$bench" "${CALLS:-3000}"

@@ -1,0 +1,235 @@
+// Starts a program, times it from exec to the first output line that matches a marker, lets it
+// settle, then sums the private memory (USS: Private_Clean + Private_Dirty) of the program and
+// every process below it (WebKit's web and network processes), and ends them all.
+//
+//   startup_measure [--settle MS] [--timeout MS] [--log FILE] --marker REGEX -- PROGRAM [ARGS...]
+//
+// Prints one line: "start_ms=<ms> uss_kib=<KiB> processes=<n> cpu_ms=<ms>" (cpu_ms: processor
+// time the tree had used when the marker came, a figure that other load on the machine disturbs
+// less than the wall time); exits 1 when the marker never came (the program's output is then in
+// the log file, when one was given).
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Args {
+    std::string marker;
+    int settle_ms = 3000;
+    int timeout_ms = 30000;
+    std::string log;
+    std::vector<char*> command;
+};
+
+std::optional<Args> parse(int argc, char** argv) {
+    Args args;
+    int i = 1;
+    for (; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--") {
+            ++i;
+            break;
+        }
+        if (i + 1 >= argc) return std::nullopt;
+        if (arg == "--marker")
+            args.marker = argv[++i];
+        else if (arg == "--settle")
+            args.settle_ms = std::atoi(argv[++i]);
+        else if (arg == "--timeout")
+            args.timeout_ms = std::atoi(argv[++i]);
+        else if (arg == "--log")
+            args.log = argv[++i];
+        else
+            return std::nullopt;
+    }
+    for (; i < argc; ++i) args.command.push_back(argv[i]);
+    args.command.push_back(nullptr);
+    if (args.marker.empty() || args.command.size() < 2) return std::nullopt;
+    return args;
+}
+
+// Reads the merged output of the program until `deadline`, line by line.
+class Output {
+  public:
+    Output(int fd, std::ofstream* log) : fd_(fd), log_(log) {}
+
+    // The next complete line, or nothing once the deadline has passed or the pipe is closed.
+    std::optional<std::string> line(Clock::time_point deadline) {
+        while (true) {
+            if (const auto end = buffer_.find('\n'); end != std::string::npos) {
+                std::string text = buffer_.substr(0, end);
+                buffer_.erase(0, end + 1);
+                if (log_ != nullptr) *log_ << text << '\n';
+                return text;
+            }
+            if (closed_) return std::nullopt;
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+            if (left.count() <= 0) return std::nullopt;
+            pollfd p{fd_, POLLIN, 0};
+            if (poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
+            char chunk[4096];
+            const ssize_t n = read(fd_, chunk, sizeof chunk);
+            if (n <= 0)
+                closed_ = true;
+            else
+                buffer_.append(chunk, static_cast<std::size_t>(n));
+        }
+    }
+
+  private:
+    int fd_;
+    std::ofstream* log_;
+    std::string buffer_;
+    bool closed_ = false;
+};
+
+// utime + stime of one process (and its threads) in milliseconds.
+double cpu_ms(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text;
+    std::getline(stat, text);
+    const auto close = text.rfind(')');
+    if (close == std::string::npos) return 0;
+    std::istringstream rest(text.substr(close + 1));
+    std::string field;
+    unsigned long long utime = 0;
+    unsigned long long stime = 0;
+    // Fields after the name: state is the 3rd of stat; utime and stime are the 14th and 15th.
+    for (int i = 3; i <= 13; ++i) rest >> field;
+    rest >> utime >> stime;
+    return static_cast<double>(utime + stime) * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+std::map<pid_t, pid_t> parent_map() {
+    std::map<pid_t, pid_t> parents;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream stat(entry.path() / "stat");
+        std::string text;
+        std::getline(stat, text);
+        // pid (comm) state ppid ...: comm may hold blanks and parentheses; ppid follows the last
+        // ')'.
+        const auto close = text.rfind(')');
+        if (close == std::string::npos) continue;
+        std::istringstream rest(text.substr(close + 1));
+        char state = 0;
+        pid_t ppid = 0;
+        rest >> state >> ppid;
+        parents[std::stoi(name)] = ppid;
+    }
+    return parents;
+}
+
+std::vector<pid_t> process_tree(pid_t root) {
+    const auto parents = parent_map();
+    std::vector<pid_t> tree{root};
+    for (std::size_t i = 0; i < tree.size(); ++i) {
+        for (const auto& [pid, ppid] : parents) {
+            if (ppid == tree[i]) tree.push_back(pid);
+        }
+    }
+    return tree;
+}
+
+long private_kib(pid_t pid) {
+    std::ifstream rollup("/proc/" + std::to_string(pid) + "/smaps_rollup");
+    long total = 0;
+    std::string line;
+    while (std::getline(rollup, line)) {
+        std::istringstream fields(line);
+        std::string key;
+        long value = 0;
+        if ((fields >> key >> value) && (key == "Private_Clean:" || key == "Private_Dirty:")) {
+            total += value;
+        }
+    }
+    return total;
+}
+
+void end_tree(pid_t root) {
+    const auto tree = process_tree(root);
+    for (const pid_t pid : tree) kill(pid, SIGTERM);
+    for (int i = 0; i < 50; ++i) {
+        if (waitpid(root, nullptr, WNOHANG) == root) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    }
+    for (const pid_t pid : tree) kill(pid, SIGKILL);
+    waitpid(root, nullptr, WNOHANG);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const auto args = parse(argc, argv);
+    if (!args) {
+        std::fputs(
+            "usage: startup_measure [--settle MS] [--timeout MS] [--log FILE] "
+            "--marker REGEX -- PROGRAM [ARGS...]\n",
+            stderr);
+        return 2;
+    }
+    const std::regex marker(args->marker);
+    std::ofstream log_file;
+    if (!args->log.empty()) log_file.open(args->log);
+
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) return 2;
+    const auto start = Clock::now();
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(fds[1], STDOUT_FILENO);
+        dup2(fds[1], STDERR_FILENO);
+        execvp(args->command[0], args->command.data());
+        std::perror("exec");
+        _exit(127);
+    }
+    close(fds[1]);
+    Output output(fds[0], args->log.empty() ? nullptr : &log_file);
+
+    std::optional<double> start_ms;
+    double start_cpu_ms = 0;
+    const auto give_up = start + std::chrono::milliseconds(args->timeout_ms);
+    while (const auto text = output.line(give_up)) {
+        if (std::regex_search(*text, marker)) {
+            start_ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+            for (const pid_t pid : process_tree(child)) start_cpu_ms += cpu_ms(pid);
+            break;
+        }
+    }
+    if (!start_ms) {
+        end_tree(child);
+        std::fputs("startup_measure: the marker never appeared\n", stderr);
+        return 1;
+    }
+    // Keep draining the output while the program settles, so that it never blocks on the pipe.
+    const auto settled = Clock::now() + std::chrono::milliseconds(args->settle_ms);
+    while (output.line(settled)) {
+    }
+    const auto tree = process_tree(child);
+    long total = 0;
+    for (const pid_t pid : tree) total += private_kib(pid);
+    end_tree(child);
+    std::printf("start_ms=%.1f uss_kib=%ld processes=%zu cpu_ms=%.0f\n", *start_ms, total,
+                tree.size(), start_cpu_ms);
+    return 0;
+}

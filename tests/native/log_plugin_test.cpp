@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <thread>
+
+#include <fmt/format.h>
+
+#include <vexil/log.hpp>
+#include <vexil/plugins.hpp>
+
+#include "plugins/log_file.hpp"
+#include "test_app.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A folder of this test's own: ctest runs the cases of one binary side by side.
+fs::path fresh_dir(const std::string& name) {
+    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
+    std::string unique = std::string(info->test_suite_name()) + "-" + info->name();
+    std::ranges::replace(unique, '/', '-');
+    const fs::path dir = fs::path(testing::TempDir()) / ("log-" + name + "-" + unique);
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir;
+}
+
+std::string read(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void fill(const fs::path& p, std::size_t bytes) { std::ofstream(p, std::ios::binary) << std::string(bytes, 'x'); }
+
+struct LimitCase {
+    std::size_t existing;
+    std::size_t record;
+    std::size_t expected_size;  // after opening and writing the record
+};
+
+class LogFileLimit : public testing::TestWithParam<LimitCase> {};
+
+TEST_P(LogFileLimit, KeepsOneFileUnderTheLimitWithoutCuttingRecords) {
+    const auto [existing, record, expected] = GetParam();
+    const auto path = fresh_dir("limit") / "logs" / "青隼台.log";
+    fs::create_directories(path.parent_path());
+    if (existing > 0) fill(path, existing);
+    auto file = vexil::SizeLimitedFile::open(path, 40000);
+    ASSERT_TRUE(file.has_value()) << file.error();
+    ASSERT_TRUE(file->write(std::string(record, 'r')).has_value());
+    EXPECT_EQ(fs::file_size(path), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, LogFileLimit,
+    testing::Values(LimitCase{39990, 20, 20},         // would pass the limit: begun afresh
+                    LimitCase{39980, 20, 40000},      // reaches it exactly: appended
+                    LimitCase{0, 40001, 40001},       // an empty file takes a long record whole
+                    LimitCase{40000, 10, 10},         // at the limit when opened: begun afresh
+                    LimitCase{39999, 1, 40000},       // just under it when opened: appended
+                    LimitCase{50000, 5, 5}));
+
+TEST(LogFile, FolderThatCannotBeMadeFails) {
+    const auto dir = fresh_dir("blocked");
+    fill(dir / "logs", 3);  // a file where the folder should be
+    auto file = vexil::SizeLimitedFile::open(dir / "logs" / "a.log", 40000);
+    ASSERT_FALSE(file.has_value());
+    EXPECT_NE(file.error().find("cannot create log folder"), std::string::npos) << file.error();
+}
+
+class LogPluginTest : public testing::Test {
+protected:
+    void SetUp() override {
+        data_ = fresh_dir("plugin");
+        setenv("XDG_DATA_HOME", data_.c_str(), 1);
+    }
+    void TearDown() override { vexil::set_log_sink({}); }
+    fs::path log_path() const { return data_ / "com.kestrel-pad.app" / "logs" / "青隼台.log"; }
+    fs::path data_;
+};
+
+TEST_F(LogPluginTest, PageRecordsGoToTheFileInTheLineFormat) {
+    auto plugin = vexil::plugins::log();
+    kestrel::testing::TestApp app;
+    ASSERT_TRUE(plugin->initialize(app.handle()).has_value());
+
+    const auto call = [&](vexil::Json args) {
+        vexil::Invoke invoke{"log", std::move(args), "main", "", app.handle(), {}};
+        std::optional<vexil::Json> answer;
+        invoke.responder = vexil::Responder([&](bool ok, vexil::Json v) { answer = vexil::Json{{"ok", ok}, {"v", v}}; });
+        EXPECT_TRUE(plugin->handle(invoke));
+        return *answer;
+    };
+    EXPECT_EQ(call({{"level", 3}, {"message", "应用启动"}, {"location", "http://x/main.js:1:2"}}), (vexil::Json{{"ok", true}, {"v", nullptr}}));
+    EXPECT_EQ(call({{"level", 5}, {"message", "bad"}})["ok"], true);
+    EXPECT_EQ(call({{"level", 1}, {"message", "fine"}})["ok"], true);
+    EXPECT_EQ(call({{"level", 9}, {"message", "x"}})["ok"], false);
+    EXPECT_EQ(call({{"message", "x"}})["v"],
+              "invalid args `level` for command `plugin:log|log`: command plugin:log|log missing required key level");
+
+    const std::string text = read(log_path());
+    const std::regex line(R"(\[\d{4}-\d{2}-\d{2}\]\[\d{2}:\d{2}:\d{2}\]\[([^\]]*)\]\[([A-Z]+)\] (.*))");
+    std::vector<std::string> seen;
+    std::istringstream lines(text);
+    for (std::string l; std::getline(lines, l);) {
+        std::smatch m;
+        ASSERT_TRUE(std::regex_match(l, m, line)) << l;
+        seen.push_back(m[1].str() + "|" + m[2].str() + "|" + m[3].str());
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"webview:http://x/main.js:1:2|INFO|应用启动",
+                                              "webview|ERROR|bad", "webview|TRACE|fine"}));
+}
+
+TEST_F(LogPluginTest, RecordsFromManyThreadsAreWrittenWhole) {
+    auto plugin = vexil::plugins::log();
+    kestrel::testing::TestApp app;
+    ASSERT_TRUE(plugin->initialize(app.handle()).has_value());
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t) {
+        threads.emplace_back([t] {
+            for (int i = 0; i < 50; ++i) {
+                vexil::log(vexil::Level::Debug, "vexil::test", fmt::format("thread {} record {} {}", t, i, std::string(40, 'z')));
+            }
+        });
+    }
+    for (auto& th : threads) th.join();
+    std::istringstream lines(read(log_path()));
+    int count = 0;
+    for (std::string l; std::getline(lines, l); ++count) {
+        EXPECT_TRUE(std::regex_match(l, std::regex(R"(\[[-0-9]+\]\[[:0-9]+\]\[vexil::test\]\[DEBUG\] thread \d record \d+ z{40})"))) << l;
+    }
+    EXPECT_GT(count, 0);
+    EXPECT_LE(fs::file_size(log_path()), 40000u);
+}
+
+}  // namespace

@@ -1,0 +1,98 @@
+#include "plugins/log_file.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+#include <utility>
+
+#include <fmt/format.h>
+
+namespace vexil {
+namespace {
+std::string system_error(std::string_view what, const std::filesystem::path& path, int err) {
+    return fmt::format("{} {}: {}", what, path.string(), std::strerror(err));
+}
+
+std::expected<std::pair<int, std::uint64_t>, std::string> open_append(const std::filesystem::path& path) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd < 0) return std::unexpected(system_error("cannot open log file", path, errno));
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        const int err = errno;
+        ::close(fd);
+        return std::unexpected(system_error("cannot read the size of log file", path, err));
+    }
+    return std::pair{fd, static_cast<std::uint64_t>(st.st_size)};
+}
+}  // namespace
+
+std::expected<SizeLimitedFile, std::string> SizeLimitedFile::open(std::filesystem::path path,
+                                                                  std::uint64_t limit) {
+    std::error_code ec;
+    std::filesystem::create_directories(path.parent_path(), ec);
+    if (ec) {
+        return std::unexpected(fmt::format("cannot create log folder {}: {}",
+                                           path.parent_path().string(), ec.message()));
+    }
+    auto opened = open_append(path);
+    if (!opened) return std::unexpected(opened.error());
+    SizeLimitedFile file(std::move(path), limit, opened->first, opened->second);
+    if (file.size_ >= limit) {
+        if (auto ok = file.restart(); !ok) return std::unexpected(ok.error());
+    }
+    return file;
+}
+
+SizeLimitedFile::SizeLimitedFile(SizeLimitedFile&& other) noexcept
+    : path_(std::move(other.path_)), limit_(other.limit_), fd_(std::exchange(other.fd_, -1)),
+      size_(other.size_) {}
+
+SizeLimitedFile& SizeLimitedFile::operator=(SizeLimitedFile&& other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0) ::close(fd_);
+        path_ = std::move(other.path_);
+        limit_ = other.limit_;
+        fd_ = std::exchange(other.fd_, -1);
+        size_ = other.size_;
+    }
+    return *this;
+}
+
+SizeLimitedFile::~SizeLimitedFile() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+std::expected<void, std::string> SizeLimitedFile::restart() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    if (::unlink(path_.c_str()) != 0 && errno != ENOENT) {
+        return std::unexpected(system_error("cannot delete log file", path_, errno));
+    }
+    auto opened = open_append(path_);
+    if (!opened) return std::unexpected(opened.error());
+    fd_ = opened->first;
+    size_ = opened->second;
+    return {};
+}
+
+std::expected<void, std::string> SizeLimitedFile::write(std::string_view record) {
+    if (fd_ < 0 || (size_ > 0 && size_ + record.size() > limit_)) {
+        if (auto ok = restart(); !ok) return ok;
+    }
+    while (!record.empty()) {
+        const auto n = ::write(fd_, record.data(), record.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return std::unexpected(system_error("cannot write log file", path_, errno));
+        }
+        size_ += static_cast<std::uint64_t>(n);
+        record.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return {};
+}
+
+}  // namespace vexil

@@ -1,0 +1,81 @@
+#include "plugins/updater_settings.hpp"
+
+#include <algorithm>
+#include <cctype>
+
+#include <fmt/format.h>
+
+namespace vexil {
+namespace {
+
+std::string found(const Json& value) {
+    switch (value.type()) {
+        case Json::value_t::null: return "null";
+        case Json::value_t::boolean: return fmt::format("boolean `{}`", value.get<bool>());
+        case Json::value_t::number_integer:
+        case Json::value_t::number_unsigned: return fmt::format("integer `{}`", value.dump());
+        case Json::value_t::number_float: return fmt::format("floating point `{}`", value.dump());
+        case Json::value_t::string: return fmt::format("string {}", value.dump());
+        case Json::value_t::array: return "sequence";
+        case Json::value_t::object: return "map";
+        default: return "unknown value";
+    }
+}
+
+std::string wrong_type(const Json& value, std::string_view expected) {
+    return fmt::format("invalid type: {}, expected {}", found(value), expected);
+}
+
+// The scheme of an absolute address "scheme://host...", lower-cased; none for anything else.
+std::optional<std::string> scheme_of(std::string_view url) {
+    const auto end = url.find("://");
+    if (end == std::string_view::npos || end == 0 || url.size() == end + 3) return std::nullopt;
+    std::string scheme(url.substr(0, end));
+    if (!std::isalpha(static_cast<unsigned char>(scheme.front()))) return std::nullopt;
+    for (char& c : scheme) {
+        const auto u = static_cast<unsigned char>(c);
+        if (!std::isalnum(u) && c != '+' && c != '-' && c != '.') return std::nullopt;
+        c = static_cast<char>(std::tolower(u));
+    }
+    return scheme;
+}
+
+std::expected<std::vector<std::string>, std::string> read_endpoints(const Json& value) {
+    if (!value.is_array()) return std::unexpected(wrong_type(value, "a sequence"));
+    std::vector<std::string> endpoints;
+    for (const auto& item : value) {
+        if (!item.is_string()) return std::unexpected(wrong_type(item, "a string"));
+        const auto url = item.get<std::string>();
+        const auto scheme = scheme_of(url);
+        if (!scheme) return std::unexpected(fmt::format("invalid endpoint `{}`: not an absolute URL", url));
+        if (*scheme != "https") {
+            return std::unexpected("The configured updater endpoint must use a secure protocol like `https`.");
+        }
+        endpoints.push_back(url);
+    }
+    return endpoints;
+}
+
+}  // namespace
+
+std::expected<UpdaterSettings, std::string> read_updater_settings(const Json& section) {
+    if (!section.is_object()) return std::unexpected(wrong_type(section, "a map"));
+    const auto endpoints = section.find("endpoints");
+    if (endpoints == section.end()) return std::unexpected("missing field `endpoints`");
+    const auto pubkey = section.find("pubkey");
+    if (pubkey == section.end()) return std::unexpected("missing field `pubkey`");
+
+    UpdaterSettings settings;
+    auto urls = read_endpoints(*endpoints);
+    if (!urls) return std::unexpected(urls.error());
+    settings.endpoints = std::move(*urls);
+    if (!pubkey->is_string()) return std::unexpected(wrong_type(*pubkey, "a string"));
+    settings.pubkey = pubkey->get<std::string>();
+    return settings;
+}
+
+std::string settings_error(std::string_view plugin, std::string_view reason) {
+    return fmt::format("Error deserializing 'plugins.{}' within your Vexil configuration: {}", plugin, reason);
+}
+
+}  // namespace vexil

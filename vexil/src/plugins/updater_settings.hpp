@@ -1,0 +1,23 @@
+#pragma once
+#include <expected>
+#include <string>
+#include <vector>
+
+#include "vexil/json.hpp"
+
+namespace vexil {
+
+// The updater's section of the plug-in settings, as the updater uses it.
+struct UpdaterSettings {
+    std::vector<std::string> endpoints;  // tried in order
+    std::string pubkey;                  // base64 of a minisign public-key text
+};
+
+// Reads and checks the section (null when it is absent). Keys it does not know are skipped.
+// Fails with the reason alone; the updater puts it into its set-up failure text.
+std::expected<UpdaterSettings, std::string> read_updater_settings(const Json& section);
+
+// "Error deserializing 'plugins.NAME' within your Vexil configuration: REASON"
+std::string settings_error(std::string_view plugin, std::string_view reason);
+
+}  // namespace vexil
