@@ -154,7 +154,10 @@ int main(int argc, char** argv) {
     const auto fan_out =
         run(bench, calls, "send_time_update", {{"timeLeft", 1499}, {"isRunning", true}}, 5 * 5 + 1);
 
-    std::puts(fmt::format("ipc: {} calls each, headless backend", calls).c_str());
+    std::puts(fmt::format("ipc: {} calls each, headless backend; fan-out: 5 copies to each of 5 "
+                          "listening pages",
+                          calls)
+                  .c_str());
     print("floor", floor, std::nullopt);
     print("round trip", round_trip, floor);
     print("fan-out", fan_out, floor);

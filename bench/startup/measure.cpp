@@ -4,10 +4,11 @@
 //
 //   startup_measure [--settle MS] [--timeout MS] [--log FILE] --marker REGEX -- PROGRAM [ARGS...]
 //
-// Prints one line: "start_ms=<ms> uss_kib=<KiB> processes=<n> cpu_ms=<ms>" (cpu_ms: processor
-// time the tree had used when the marker came, a figure that other load on the machine disturbs
-// less than the wall time); exits 1 when the marker never came (the program's output is then in
-// the log file, when one was given).
+// Prints one line: "start_ms=<ms> uss_kib=<KiB> dirty_kib=<KiB> processes=<n> cpu_ms=<ms>".
+// dirty_kib is the Private_Dirty part of the USS, which other programs mapping the same libraries
+// cannot lower; cpu_ms is the processor time the tree had used when the marker came, which other
+// load on the machine disturbs less than the wall time. Exits 1 when the marker never came (the
+// program's output is then in the log file, when one was given).
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -151,30 +152,43 @@ std::vector<pid_t> process_tree(pid_t root) {
     return tree;
 }
 
-long private_kib(pid_t pid) {
+struct Private {
+    long clean_kib = 0;
+    long dirty_kib = 0;
+};
+
+Private private_memory(pid_t pid) {
     std::ifstream rollup("/proc/" + std::to_string(pid) + "/smaps_rollup");
-    long total = 0;
+    Private memory;
     std::string line;
     while (std::getline(rollup, line)) {
         std::istringstream fields(line);
         std::string key;
         long value = 0;
-        if ((fields >> key >> value) && (key == "Private_Clean:" || key == "Private_Dirty:")) {
-            total += value;
-        }
+        if (!(fields >> key >> value)) continue;
+        if (key == "Private_Clean:") memory.clean_kib += value;
+        if (key == "Private_Dirty:") memory.dirty_kib += value;
     }
-    return total;
+    return memory;
 }
 
+// Ends the program and its helpers and waits until all are gone, so that the next run does not
+// share library pages with a straggler (which would lower its USS).
 void end_tree(pid_t root) {
     const auto tree = process_tree(root);
     for (const pid_t pid : tree) kill(pid, SIGTERM);
-    for (int i = 0; i < 50; ++i) {
-        if (waitpid(root, nullptr, WNOHANG) == root) break;
+    const auto alive = [&] {
+        waitpid(root, nullptr, WNOHANG);
+        for (const pid_t pid : tree) {
+            if (kill(pid, 0) == 0) return true;
+        }
+        return false;
+    };
+    for (int i = 0; i < 75 && alive(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(40));
-    }
     for (const pid_t pid : tree) kill(pid, SIGKILL);
-    waitpid(root, nullptr, WNOHANG);
+    for (int i = 0; i < 25 && alive(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
 }
 
 }  // namespace
@@ -226,10 +240,14 @@ int main(int argc, char** argv) {
     while (output.line(settled)) {
     }
     const auto tree = process_tree(child);
-    long total = 0;
-    for (const pid_t pid : tree) total += private_kib(pid);
+    Private total;
+    for (const pid_t pid : tree) {
+        const Private one = private_memory(pid);
+        total.clean_kib += one.clean_kib;
+        total.dirty_kib += one.dirty_kib;
+    }
     end_tree(child);
-    std::printf("start_ms=%.1f uss_kib=%ld processes=%zu cpu_ms=%.0f\n", *start_ms, total,
-                tree.size(), start_cpu_ms);
+    std::printf("start_ms=%.1f uss_kib=%ld dirty_kib=%ld processes=%zu cpu_ms=%.0f\n", *start_ms,
+                total.clean_kib + total.dirty_kib, total.dirty_kib, tree.size(), start_cpu_ms);
     return 0;
 }

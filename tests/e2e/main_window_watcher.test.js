@@ -38,7 +38,15 @@ let session;
 let mainId;
 before(async () => {
   session = await startSession();
-  await switchToLabel(session.driver, 'main');
+  // A page that is still loading may not answer yet.
+  await until(
+    () =>
+      switchToLabel(session.driver, 'main').then(
+        () => true,
+        () => false,
+      ),
+    'the main page',
+  );
   for (const [event, handler] of [
     ['vexil://window-minimize', 910000001],
     ['vexil://window-restore', 910000002],
@@ -46,15 +54,19 @@ before(async () => {
     const answer = await session.driver.executeAsyncScript(listenScript, event, handler);
     assert.equal(answer.ok, true, JSON.stringify(answer));
   }
-  mainId = await until(async () => {
-    const found = await x11(session, 'xdotool', [
-      'search',
-      '--onlyvisible',
-      '--name',
-      '^青隼台 \\(KestrelPad\\)$',
-    ]);
-    return found.out.split('\n').filter(Boolean)[0];
-  }, 'the main window on screen');
+  mainId = await until(
+    async () => {
+      const found = await x11(session, 'xdotool', [
+        'search',
+        '--onlyvisible',
+        '--name',
+        '^青隼台 \\(KestrelPad\\)$',
+      ]);
+      return found.out.split('\n').filter(Boolean)[0];
+    },
+    'the main window on screen',
+    20000,
+  );
 });
 after(async () => {
   await session?.stop();

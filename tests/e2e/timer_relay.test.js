@@ -41,7 +41,16 @@ test(
   { timeout: 40000 },
   async () => {
     const { driver } = session;
-    await switchToLabel(driver, '可拖动番茄钟');
+    // A page that is still loading may not answer yet.
+    for (let i = 0; ; i++) {
+      try {
+        await switchToLabel(driver, '可拖动番茄钟');
+        break;
+      } catch (err) {
+        if (i === 50) throw err;
+        await sleep(200);
+      }
+    }
     const args = { taskName: '端到端 任务', timeLeft: 1500, isRunning: false };
     const answer = await driver.executeAsyncScript(
       listenAndInvokeScript,

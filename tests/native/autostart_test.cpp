@@ -5,7 +5,6 @@
 #include <future>
 #include <map>
 #include <sstream>
-
 #include <vexil/autostart.hpp>
 #include <vexil/plugins.hpp>
 
@@ -19,7 +18,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 // The two places in memory, with switches for the failures the system can give.
 class MemoryStore final : public vexil::AutostartStore {
-public:
+  public:
     std::map<std::string, std::string, std::less<>> run;
     std::map<std::string, Bytes, std::less<>> approvals;
     bool run_unreadable = false;
@@ -30,14 +29,16 @@ public:
         if (run_unreadable) return std::unexpected("Access is denied. (os error 5)");
         return run.contains(name);
     }
-    std::expected<void, std::string> set_run_entry(std::string_view name, const Command& command) override {
+    std::expected<void, std::string> set_run_entry(std::string_view name,
+                                                   const Command& command) override {
         if (writes_fail) return std::unexpected("Access is denied. (os error 5)");
         run[std::string(name)] = command.text();
         return {};
     }
     std::expected<void, std::string> delete_run_entry(std::string_view name) override {
         const auto it = run.find(name);
-        if (it == run.end()) return std::unexpected("The system cannot find the file specified. (os error 2)");
+        if (it == run.end())
+            return std::unexpected("The system cannot find the file specified. (os error 2)");
         run.erase(it);
         return {};
     }
@@ -47,7 +48,8 @@ public:
         if (it == approvals.end()) return std::nullopt;
         return it->second;
     }
-    std::expected<bool, std::string> set_approval(std::string_view name, std::span<const std::uint8_t> value) override {
+    std::expected<bool, std::string> set_approval(std::string_view name,
+                                                  std::span<const std::uint8_t> value) override {
         if (approval_unavailable) return false;
         approvals[std::string(name)] = Bytes(value.begin(), value.end());
         return true;
@@ -89,24 +91,29 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         EnabledCase{"no run entry, approved", false, kEnabledValue, false, false},
         EnabledCase{"approval missing", true, std::nullopt, false, true},
-        EnabledCase{"approval key cannot be opened", true, Bytes{0x03, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1}, true, true},
+        EnabledCase{"approval key cannot be opened", true,
+                    Bytes{0x03, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1}, true, true},
         EnabledCase{"as enable writes it", true, kEnabledValue, false, true},
         EnabledCase{"shorter than eight bytes", true, Bytes{0x03, 1, 1, 1, 1, 1, 1}, false, true},
         EnabledCase{"eight zero bytes exactly", true, Bytes(8, 0), false, true},
-        EnabledCase{"non-zero only before the last eight", true, Bytes{0x03, 0xff, 0xff, 0xff, 0, 0, 0, 0, 0, 0, 0, 0},
-                    false, true},
-        EnabledCase{"a non-zero byte in the last eight", true, Bytes{0x02, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x01}, false,
-                    false},
-        EnabledCase{"switched off with a time stamp", true, Bytes{0x03, 0, 0, 0, 0x5e, 0x21, 0x9a, 0x7c, 0x44, 0xd1, 0xda, 0x01},
-                    false, false}));
+        EnabledCase{"non-zero only before the last eight", true,
+                    Bytes{0x03, 0xff, 0xff, 0xff, 0, 0, 0, 0, 0, 0, 0, 0}, false, true},
+        EnabledCase{"a non-zero byte in the last eight", true,
+                    Bytes{0x02, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x01}, false, false},
+        EnabledCase{"switched off with a time stamp", true,
+                    Bytes{0x03, 0, 0, 0, 0x5e, 0x21, 0x9a, 0x7c, 0x44, 0xd1, 0xda, 0x01}, false,
+                    false}));
 
 TEST(Autostart, EnableWritesThePathWithOneBlankAndTwelveApprovalBytesOnceHoweverOften) {
     Fixture f;
-    f.store->approvals[kName] = {0x03, 0, 0, 0, 9, 9, 9, 9, 9, 9, 9, 9};  // switched off by the user
+    f.store->approvals[kName] = {0x03, 0, 0, 0, 9, 9,
+                                 9,    9, 9, 9, 9, 9};  // switched off by the user
     ASSERT_TRUE(f.autostart.enable().has_value());
     ASSERT_TRUE(f.autostart.enable().has_value());
-    EXPECT_EQ(f.store->run, (std::map<std::string, std::string, std::less<>>{{kName, kCommand.program + " "}}));
-    EXPECT_EQ(f.store->approvals, (std::map<std::string, Bytes, std::less<>>{{kName, kEnabledValue}}));
+    EXPECT_EQ(f.store->run,
+              (std::map<std::string, std::string, std::less<>>{{kName, kCommand.program + " "}}));
+    EXPECT_EQ(f.store->approvals,
+              (std::map<std::string, Bytes, std::less<>>{{kName, kEnabledValue}}));
     EXPECT_EQ(f.autostart.is_enabled(), true);
 }
 
@@ -126,13 +133,16 @@ TEST(Autostart, DisableDeletesOnlyTheRunEntryAndFailsWhenItIsMissing) {
     EXPECT_TRUE(f.store->run.empty());
     EXPECT_EQ(f.store->approvals.at(kName), kEnabledValue);
     EXPECT_EQ(f.autostart.is_enabled(), false);
-    EXPECT_EQ(f.autostart.disable(), std::unexpected(std::string("The system cannot find the file specified. (os error 2)")));
+    EXPECT_EQ(
+        f.autostart.disable(),
+        std::unexpected(std::string("The system cannot find the file specified. (os error 2)")));
 }
 
 TEST(Autostart, FailuresCarryTheSystemsText) {
     Fixture f;
     f.store->run_unreadable = true;
-    EXPECT_EQ(f.autostart.is_enabled(), std::unexpected(std::string("Access is denied. (os error 5)")));
+    EXPECT_EQ(f.autostart.is_enabled(),
+              std::unexpected(std::string("Access is denied. (os error 5)")));
     f.store->run_unreadable = false;
     f.store->writes_fail = true;
     EXPECT_EQ(f.autostart.enable(), std::unexpected(std::string("Access is denied. (os error 5)")));
@@ -164,33 +174,39 @@ std::string read(const fs::path& p) {
 }
 
 class XdgStore : public testing::Test {
-protected:
+  protected:
     fs::path config = fresh_dir("config");
     fs::path entry = config / "autostart" / "青隼台.desktop";
-    vexil::Autostart autostart{vexil::make_xdg_autostart_store(config), kName, {"/opt/kestrel/kestrelpad", {}}};
+    vexil::Autostart autostart{
+        vexil::make_xdg_autostart_store(config), kName, {"/opt/kestrel/kestrelpad", {}}};
 };
 
 TEST_F(XdgStore, EnableWritesAnEntryThatStartsTheProgram) {
     EXPECT_EQ(autostart.is_enabled(), false);
     ASSERT_TRUE(autostart.enable().has_value());
-    EXPECT_EQ(read(entry), "[Desktop Entry]\nType=Application\nName=青隼台\nExec=/opt/kestrel/kestrelpad\n");
+    EXPECT_EQ(read(entry),
+              "[Desktop Entry]\nType=Application\nName=青隼台\nExec=/opt/kestrel/kestrelpad\n");
     EXPECT_EQ(autostart.is_enabled(), true);
     ASSERT_TRUE(autostart.disable().has_value());
     EXPECT_FALSE(fs::exists(entry));
     EXPECT_EQ(autostart.is_enabled(), false);
-    EXPECT_EQ(autostart.disable(), std::unexpected(std::string("No such file or directory (os error 2)")));
+    EXPECT_EQ(autostart.disable(),
+              std::unexpected(std::string("No such file or directory (os error 2)")));
 }
 
 TEST_F(XdgStore, TheDesktopsSwitchOffMarksReadAsDisabledAndEnableClearsThem) {
-    for (const std::string mark : {"Hidden=true", "X-GNOME-Autostart-enabled=false", "X-GNOME-Autostart-enabled = false"}) {
+    for (const std::string mark :
+         {"Hidden=true", "X-GNOME-Autostart-enabled=false", "X-GNOME-Autostart-enabled = false"}) {
         fs::create_directories(entry.parent_path());
-        std::ofstream(entry) << "# kept\n[Desktop Entry]\nType=Application\nName=青隼台\nExec=/old/path\n"
-                             << mark << "\nComment=kept\n[Desktop Action other]\nHidden=true\n";
+        std::ofstream(entry)
+            << "# kept\n[Desktop Entry]\nType=Application\nName=青隼台\nExec=/old/path\n"
+            << mark << "\nComment=kept\n[Desktop Action other]\nHidden=true\n";
         EXPECT_EQ(autostart.is_enabled(), false) << mark;
         ASSERT_TRUE(autostart.enable().has_value());
-        EXPECT_EQ(read(entry),
-                  "# kept\n[Desktop Entry]\nType=Application\nName=青隼台\nExec=/opt/kestrel/kestrelpad\n"
-                  "Comment=kept\n[Desktop Action other]\nHidden=true\n")
+        EXPECT_EQ(
+            read(entry),
+            "# kept\n[Desktop Entry]\nType=Application\nName=青隼台\nExec=/opt/kestrel/kestrelpad\n"
+            "Comment=kept\n[Desktop Action other]\nHidden=true\n")
             << mark;
         EXPECT_EQ(autostart.is_enabled(), true) << mark;
     }
@@ -198,7 +214,8 @@ TEST_F(XdgStore, TheDesktopsSwitchOffMarksReadAsDisabledAndEnableClearsThem) {
 
 TEST_F(XdgStore, AnUnreadableFolderFailsWithTheSystemsText) {
     std::ofstream(config / "autostart") << "a file where the folder should be";
-    EXPECT_EQ(autostart.is_enabled(), std::unexpected(std::string("Not a directory (os error 20)")));
+    EXPECT_EQ(autostart.is_enabled(),
+              std::unexpected(std::string("Not a directory (os error 20)")));
     EXPECT_EQ(autostart.enable(), std::unexpected(std::string("Not a directory (os error 20)")));
 }
 
@@ -213,7 +230,8 @@ TEST(DesktopExec, QuotesWhatTheEntryFormatReserves) {
         {"/opt/青隼台/kestrelpad", "/opt/青隼台/kestrelpad"},
         {"", "\"\""},
     };
-    for (const auto& [arg, quoted] : cases) EXPECT_EQ(vexil::desktop_exec_quote(arg), quoted) << arg;
+    for (const auto& [arg, quoted] : cases)
+        EXPECT_EQ(vexil::desktop_exec_quote(arg), quoted) << arg;
 }
 
 // The plug-in as the pages reach it: the running executable under the product name.
@@ -225,7 +243,11 @@ TEST(AutostartPlugin, SwitchesTheEntryOfTheRunningExecutable) {
     ASSERT_TRUE(plugin->initialize(app.handle()).has_value());
     const auto call = [&](const std::string& cmd) {
         auto answered = std::make_shared<std::promise<vexil::Json>>();
-        vexil::Invoke invoke{cmd, vexil::Json::object(), "main", "", app.handle(),
+        vexil::Invoke invoke{cmd,
+                             vexil::Json::object(),
+                             "main",
+                             "",
+                             app.handle(),
                              vexil::Responder([answered](bool ok, vexil::Json v) {
                                  answered->set_value({{"ok", ok}, {"v", v}});
                              })};
@@ -235,12 +257,15 @@ TEST(AutostartPlugin, SwitchesTheEntryOfTheRunningExecutable) {
     EXPECT_EQ(call("is_enabled"), (vexil::Json{{"ok", true}, {"v", false}}));
     EXPECT_EQ(call("enable"), (vexil::Json{{"ok", true}, {"v", nullptr}}));
     const auto text = read(config / "autostart" / "青隼台.desktop");
-    EXPECT_NE(text.find("\nExec=" + vexil::desktop_exec_quote(fs::read_symlink("/proc/self/exe").string()) + "\n"),
-              std::string::npos)
+    EXPECT_NE(
+        text.find("\nExec=" +
+                  vexil::desktop_exec_quote(fs::read_symlink("/proc/self/exe").string()) + "\n"),
+        std::string::npos)
         << text;
     EXPECT_EQ(call("is_enabled"), (vexil::Json{{"ok", true}, {"v", true}}));
     EXPECT_EQ(call("disable"), (vexil::Json{{"ok", true}, {"v", nullptr}}));
-    EXPECT_EQ(call("disable"), (vexil::Json{{"ok", false}, {"v", "No such file or directory (os error 2)"}}));
+    EXPECT_EQ(call("disable"),
+              (vexil::Json{{"ok", false}, {"v", "No such file or directory (os error 2)"}}));
     unsetenv("XDG_CONFIG_HOME");
 }
 

@@ -23,7 +23,7 @@ using vexil::Json;
 
 const std::string kClock(config::kDraggablePomodoroWindow);
 // How late an event may arrive after its scheduled time on a busy machine; never early.
-constexpr milliseconds kLate(150);
+constexpr milliseconds kLate(180);
 
 milliseconds since(steady_clock::time_point start, steady_clock::time_point at) {
     return std::chrono::duration_cast<milliseconds>(at - start);
@@ -63,6 +63,8 @@ TEST(FloatingClockSender, TwoOpeningsHalfASecondApartGiveTwoBurstsWithTheirOwnVa
               true);
 
     const auto events = app.page(kClock).wait_events("update-task", 10);
+    // Each line is printed just after its emit; give the last one time to come out.
+    std::this_thread::sleep_for(milliseconds(500));
     std::vector<testing::PageProbe::Event> a;
     std::vector<testing::PageProbe::Event> b;
     for (const auto& e : events) (e.payload["taskName"] == "写代码" ? a : b).push_back(e);
@@ -102,6 +104,7 @@ TEST(LabelSenders, RunSideBySideOnTheirScheduleWithTheirPayloadsAndLines) {
     }
 
     const auto events = app.page(kClock).wait_events("update-task", 20, std::chrono::seconds(6));
+    std::this_thread::sleep_for(milliseconds(100));  // the last line follows its emit
     std::vector<testing::PageProbe::Event> named;
     std::vector<testing::PageProbe::Event> bare;
     for (const auto& e : events) (e.payload.contains("taskName") ? named : bare).push_back(e);

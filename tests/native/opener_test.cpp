@@ -29,11 +29,13 @@ TEST(Opener, EveryPageGetsTheClickScript) {
 TEST(Opener, OpenUrlIsRefusedInEveryWindow) {
     PluginApp app(opener_only());
     for (const auto& label : app.backend().labels()) {
-        auto answer = app.invoke(label, "plugin:opener|open_url", {{"url", "https://example.com/"}});
+        auto answer =
+            app.invoke(label, "plugin:opener|open_url", {{"url", "https://example.com/"}});
         answer.erase("id");
-        EXPECT_EQ(answer, (vexil::Json{{"type", "answer"},
-                                       {"ok", false},
-                                       {"error", "Command plugin:opener|open_url not allowed by ACL"}}))
+        EXPECT_EQ(answer,
+                  (vexil::Json{{"type", "answer"},
+                               {"ok", false},
+                               {"error", "Command plugin:opener|open_url not allowed by ACL"}}))
             << label;
     }
 }

@@ -5,7 +5,6 @@
 #include <future>
 #include <memory>
 #include <vector>
-
 #include <vexil/builder.hpp>
 #include <vexil/headless.hpp>
 
@@ -14,7 +13,7 @@
 namespace kestrel::testing {
 
 class PluginApp {
-public:
+  public:
     explicit PluginApp(std::vector<std::unique_ptr<vexil::Plugin>> plugins) {
         auto backend = std::make_unique<vexil::HeadlessBackend>();
         backend_ = backend.get();
@@ -31,7 +30,8 @@ public:
         started.wait();
         for (const auto& label : backend_->labels()) {
             pages_[label] = std::make_shared<PageProbe>();
-            backend_->attach_page(label, [probe = pages_[label]](const vexil::Json& m) { (*probe)(m); });
+            backend_->attach_page(label,
+                                  [probe = pages_[label]](const vexil::Json& m) { (*probe)(m); });
         }
     }
 
@@ -58,7 +58,7 @@ public:
         return page(label).answer(id).value_or(vexil::Json{{"timeout", true}});
     }
 
-private:
+  private:
     vexil::HeadlessBackend* backend_ = nullptr;
     std::optional<vexil::App> app_;
     std::thread loop_;

@@ -1,10 +1,11 @@
+#include "plugins/updater_settings.hpp"
+
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-
 #include <vexil/builder.hpp>
 #include <vexil/headless.hpp>
 #include <vexil/plugins.hpp>
@@ -12,7 +13,6 @@
 #include "config/assets.hpp"
 #include "config/identity.hpp"
 #include "config/plugin_settings.hpp"
-#include "plugins/updater_settings.hpp"
 
 namespace fs = std::filesystem;
 
@@ -29,7 +29,8 @@ std::string read(const fs::path& p) {
 
 // Standard base64, as the key setting is written; none for anything else.
 std::optional<std::string> base64_decode(std::string_view text) {
-    constexpr std::string_view alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    constexpr std::string_view alphabet =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     if (text.size() % 4 != 0) return std::nullopt;
     std::string out;
     std::uint32_t bits = 0;
@@ -70,7 +71,8 @@ TEST(PluginSettings, HoldTheUpdaterAndNotificationSections) {
 }
 
 TEST(PluginSettings, ThePublicKeyIsTheProjectsMinisignKeyInBase64) {
-    const auto pubkey = kestrel::config::plugin_settings().at("updater").at("pubkey").get<std::string>();
+    const auto pubkey =
+        kestrel::config::plugin_settings().at("updater").at("pubkey").get<std::string>();
     EXPECT_EQ(pubkey.size(), 152u);
     const auto text = base64_decode(pubkey);
     ASSERT_TRUE(text.has_value());
@@ -107,28 +109,41 @@ const Json kKey = "dW50cnVzdGVk";
 INSTANTIATE_TEST_SUITE_P(
     Rows, UpdaterSettingsReader,
     testing::Values(
-        ReaderCase{"plain http", {{"endpoints", {"http://u.example/latest.json"}}, {"pubkey", kKey}},
+        ReaderCase{"plain http",
+                   {{"endpoints", {"http://u.example/latest.json"}}, {"pubkey", kKey}},
                    "The configured updater endpoint must use a secure protocol like `https`."},
         ReaderCase{"second of two endpoints",
-                   {{"endpoints", {"https://a.example/latest.json", "ftp://b.example/latest.json"}}, {"pubkey", kKey}},
+                   {{"endpoints", {"https://a.example/latest.json", "ftp://b.example/latest.json"}},
+                    {"pubkey", kKey}},
                    "The configured updater endpoint must use a secure protocol like `https`."},
-        ReaderCase{"scheme in capitals", {{"endpoints", {"HTTPS://u.example/latest.json"}}, {"pubkey", kKey}}, ""},
+        ReaderCase{"scheme in capitals",
+                   {{"endpoints", {"HTTPS://u.example/latest.json"}}, {"pubkey", kKey}},
+                   ""},
         ReaderCase{"unknown keys and no active key",
-                   {{"endpoints", {"https://u.example/latest.json"}}, {"pubkey", kKey}, {"windows", {{"x", 1}}}}, ""},
-        ReaderCase{"not an address", {{"endpoints", {"latest.json"}}, {"pubkey", kKey}},
+                   {{"endpoints", {"https://u.example/latest.json"}},
+                    {"pubkey", kKey},
+                    {"windows", {{"x", 1}}}},
+                   ""},
+        ReaderCase{"not an address",
+                   {{"endpoints", {"latest.json"}}, {"pubkey", kKey}},
                    "invalid endpoint `latest.json`: not an absolute URL"},
-        ReaderCase{"endpoint not a string", {{"endpoints", {7}}, {"pubkey", kKey}},
+        ReaderCase{"endpoint not a string",
+                   {{"endpoints", {7}}, {"pubkey", kKey}},
                    "invalid type: integer `7`, expected a string"},
-        ReaderCase{"endpoints not a list", {{"endpoints", "https://u.example/latest.json"}, {"pubkey", kKey}},
+        ReaderCase{"endpoints not a list",
+                   {{"endpoints", "https://u.example/latest.json"}, {"pubkey", kKey}},
                    "invalid type: string \"https://u.example/latest.json\", expected a sequence"},
-        ReaderCase{"no key", {{"endpoints", {"https://u.example/latest.json"}}}, "missing field `pubkey`"},
+        ReaderCase{
+            "no key", {{"endpoints", {"https://u.example/latest.json"}}}, "missing field `pubkey`"},
         ReaderCase{"no section", Json(), "invalid type: null, expected a map"}));
 
 // A context whose updater section is replaced.
 std::expected<vexil::App, std::string> build_with_updater(std::optional<Json> section) {
     auto ctx = kestrel::config::build_app_context(kestrel::config::asset_table());
-    if (section) ctx->plugins["updater"] = *section;
-    else ctx->plugins.erase("updater");
+    if (section)
+        ctx->plugins["updater"] = *section;
+    else
+        ctx->plugins.erase("updater");
     vexil::Builder builder;
     builder.plugin(vexil::plugins::updater());
     return std::move(builder).build(std::move(*ctx), std::make_unique<vexil::HeadlessBackend>());
@@ -138,11 +153,14 @@ TEST(UpdaterPlugin, SetUpFailsOnASectionItCannotRead) {
     auto settings = kestrel::config::plugin_settings().at("updater");
     EXPECT_TRUE(build_with_updater(settings).has_value());
     settings["endpoints"] = {"http://updates.kestrel-pad.app/latest.json"};
-    EXPECT_EQ(build_with_updater(settings).error(),
-              "plugin updater failed to initialize: Error deserializing 'plugins.updater' within your Vexil "
-              "configuration: The configured updater endpoint must use a secure protocol like `https`.");
+    EXPECT_EQ(
+        build_with_updater(settings).error(),
+        "plugin updater failed to initialize: Error deserializing 'plugins.updater' within your "
+        "Vexil "
+        "configuration: The configured updater endpoint must use a secure protocol like `https`.");
     EXPECT_EQ(build_with_updater(std::nullopt).error(),
-              "plugin updater failed to initialize: Error deserializing 'plugins.updater' within your Vexil "
+              "plugin updater failed to initialize: Error deserializing 'plugins.updater' within "
+              "your Vexil "
               "configuration: invalid type: null, expected a map");
 }
 
@@ -152,7 +170,9 @@ TEST(UpdaterPlugin, TheNotificationSectionAndTheActiveKeysChangeNothing) {
     ctx->plugins.at("updater").erase("active");
     vexil::Builder builder;
     builder.plugin(vexil::plugins::updater());
-    EXPECT_TRUE(std::move(builder).build(std::move(*ctx), std::make_unique<vexil::HeadlessBackend>()).has_value());
+    EXPECT_TRUE(std::move(builder)
+                    .build(std::move(*ctx), std::make_unique<vexil::HeadlessBackend>())
+                    .has_value());
 }
 
 // Start-up with a refused section, in a child process as the program runs.
@@ -168,11 +188,12 @@ Outcome run_probe(const std::string& scenario) {
     fs::remove_all(dir);
     fs::create_directories(dir / "data");
     const std::string cmd = "HOME=" + dir.string() + " XDG_DATA_HOME=" + (dir / "data").string() +
-                            " XDG_CONFIG_HOME=" + (dir / "config").string() + " " + KESTREL_BINARY_DIR +
-                            "/probes/startup_probe " + scenario + " >" + (dir / "out").string() + " 2>" +
-                            (dir / "err").string();
+                            " XDG_CONFIG_HOME=" + (dir / "config").string() + " " +
+                            KESTREL_BINARY_DIR + "/probes/startup_probe " + scenario + " >" +
+                            (dir / "out").string() + " 2>" + (dir / "err").string();
     const int status = std::system(cmd.c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read(dir / "out"), read(dir / "err"), dir};
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read(dir / "out"), read(dir / "err"),
+            dir};
 }
 
 struct StartupRow {
@@ -185,23 +206,27 @@ class UpdaterStartup : public testing::TestWithParam<StartupRow> {};
 TEST_P(UpdaterStartup, StopsWithCode101AndTheUpdatersText) {
     const auto r = run_probe(GetParam().scenario);
     EXPECT_EQ(r.exit_code, 101);
-    EXPECT_EQ(r.err, std::string("error while running vexil application: plugin updater failed to initialize: "
-                                 "Error deserializing 'plugins.updater' within your Vexil configuration: ") +
-                         GetParam().reason + "\n");
+    EXPECT_EQ(
+        r.err,
+        std::string("error while running vexil application: plugin updater failed to initialize: "
+                    "Error deserializing 'plugins.updater' within your Vexil configuration: ") +
+            GetParam().reason + "\n");
     // The log comes before the updater, so it was already set up.
     EXPECT_TRUE(fs::exists(r.home / "data" / "com.kestrel-pad.app" / "logs" / "青隼台.log"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, UpdaterStartup,
-                         testing::Values(StartupRow{"updater-insecure",
-                                                    "The configured updater endpoint must use a secure protocol "
-                                                    "like `https`."},
-                                         StartupRow{"updater-unreadable", "invalid type: integer `5`, expected a string"}),
-                         [](const auto& info) {
-                             std::string name = info.param.scenario;
-                             std::erase(name, '-');
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Rows, UpdaterStartup,
+    testing::Values(StartupRow{"updater-insecure",
+                               "The configured updater endpoint must use a secure protocol "
+                               "like `https`."},
+                    StartupRow{"updater-unreadable",
+                               "invalid type: integer `5`, expected a string"}),
+    [](const auto& info) {
+        std::string name = info.param.scenario;
+        std::erase(name, '-');
+        return name;
+    });
 
 TEST(PluginRegistration, TheOpenersPageScriptComesBeforeTheDialogs) {
     const auto r = run_probe("plugin-scripts");

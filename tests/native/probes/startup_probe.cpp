@@ -63,8 +63,11 @@ int main(int argc, char** argv) {
             auto ctx = build_context();
             if (!ctx) return ctx;
             auto& updater = ctx->plugins["updater"];
-            if (scenario == "updater-insecure") updater["endpoints"] = {"http://updates.kestrel-pad.app/latest.json"};
-            else updater["pubkey"] = 5;
+            if (scenario == "updater-insecure") {
+                updater["endpoints"] = {"http://updates.kestrel-pad.app/latest.json"};
+            } else {
+                updater["pubkey"] = 5;
+            }
             return ctx;
         };
     }
@@ -73,8 +76,9 @@ int main(int argc, char** argv) {
     if (scenario == "plugin-scripts") {
         parts.setup = [&](const vexil::AppHandle& app) -> std::expected<void, std::string> {
             const auto script = backend->window("main")->init_script;
-            vexil::print_line(fmt::format("opener script before dialog script: {}",
-                                          script.find("plugin:opener|open_url") < script.find("plugin:dialog|message")));
+            vexil::print_line(fmt::format(
+                "opener script before dialog script: {}",
+                script.find("plugin:opener|open_url") < script.find("plugin:dialog|message")));
             app.post_to_main([&backend] {
                 for (const auto& label : backend->labels()) backend->destroy_window(label);
             });

@@ -15,7 +15,7 @@ namespace vexil {
 // (the command that starts at login) and a separate approval value, whose last eight bytes are
 // all zero while the user lets the entry run. Failures carry the system's error text.
 class AutostartStore {
-public:
+  public:
     // The program and arguments of a Run entry.
     struct Command {
         std::string program;
@@ -28,21 +28,24 @@ public:
 
     // Whether a Run entry named `name` exists; fails when the Run entries cannot be read.
     virtual std::expected<bool, std::string> has_run_entry(std::string_view name) = 0;
-    virtual std::expected<void, std::string> set_run_entry(std::string_view name, const Command& command) = 0;
+    virtual std::expected<void, std::string> set_run_entry(std::string_view name,
+                                                           const Command& command) = 0;
     // Fails when there is no such entry.
     virtual std::expected<void, std::string> delete_run_entry(std::string_view name) = 0;
 
     // The approval value; none when it is missing or the approval entries cannot be opened.
     virtual std::optional<std::vector<std::uint8_t>> approval(std::string_view name) = 0;
-    // False when the approval entries cannot be opened (nothing is written); fails when writing fails.
+    // False when the approval entries cannot be opened (nothing is written); fails when writing
+    // fails.
     virtual std::expected<bool, std::string> set_approval(std::string_view name,
                                                           std::span<const std::uint8_t> value) = 0;
 };
 
 // Start at login for one program under one entry name.
 class Autostart {
-public:
-    Autostart(std::shared_ptr<AutostartStore> store, std::string name, AutostartStore::Command command);
+  public:
+    Autostart(std::shared_ptr<AutostartStore> store, std::string name,
+              AutostartStore::Command command);
 
     // In effect when the Run entry exists and the approval value is missing, shorter than eight
     // bytes, or ends in eight zero bytes.
@@ -54,7 +57,7 @@ public:
 
     const std::string& name() const { return name_; }
 
-private:
+  private:
     std::shared_ptr<AutostartStore> store_;
     std::string name_;
     AutostartStore::Command command_;

@@ -25,9 +25,10 @@ struct MessageDialog {
     friend bool operator==(const MessageDialog&, const MessageDialog&) = default;
 };
 
-std::optional<MessageKind> parse_message_kind(std::string_view text);        // "info", "warning", "error"
-std::optional<MessageButtons> parse_message_buttons(std::string_view text);  // "Ok", "OkCancel", "YesNo"
-std::string_view choice_name(DialogChoice choice);                           // "Ok", "Cancel", ...
+std::optional<MessageKind> parse_message_kind(std::string_view text);  // "info", "warning", "error"
+std::optional<MessageButtons> parse_message_buttons(
+    std::string_view text);                         // "Ok", "OkCancel", "YesNo"
+std::string_view choice_name(DialogChoice choice);  // "Ok", "Cancel", ...
 // The choice made by closing the dialog without pressing a button.
 DialogChoice dismissed_choice(MessageButtons buttons);
 // True for the affirmative buttons (Ok, Yes).
@@ -37,7 +38,7 @@ bool is_affirmative(DialogChoice choice);
 // thread and returns at once: the loop and the other windows go on while a dialog is open, and
 // `closed` runs exactly once, on any thread, when the user has closed it.
 class DialogService {
-public:
+  public:
     using Closed = std::function<void(DialogChoice)>;
     virtual ~DialogService() = default;
     virtual void show(MessageDialog dialog, Closed closed) = 0;
@@ -46,7 +47,7 @@ public:
 // A stand-in for tests and for runs without a display: keeps the dialogs it was asked to show
 // and closes them when told. Thread-safe.
 class ScriptedDialogService final : public DialogService {
-public:
+  public:
     void show(MessageDialog dialog, Closed closed) override;
 
     // Every dialog shown so far, in order, open or closed.
@@ -57,7 +58,7 @@ public:
     // Waits up to `timeout_ms` until `count` dialogs have been shown.
     bool wait_shown(std::size_t count, int timeout_ms = 5000) const;
 
-private:
+  private:
     struct Open {
         MessageDialog dialog;
         Closed closed;

@@ -18,7 +18,8 @@ std::string AutostartStore::Command::text() const {
     return text;
 }
 
-Autostart::Autostart(std::shared_ptr<AutostartStore> store, std::string name, AutostartStore::Command command)
+Autostart::Autostart(std::shared_ptr<AutostartStore> store, std::string name,
+                     AutostartStore::Command command)
     : store_(std::move(store)), name_(std::move(name)), command_(std::move(command)) {}
 
 std::expected<bool, std::string> Autostart::is_enabled() const {
@@ -37,6 +38,8 @@ std::expected<void, std::string> Autostart::enable() const {
     return {};
 }
 
-std::expected<void, std::string> Autostart::disable() const { return store_->delete_run_entry(name_); }
+std::expected<void, std::string> Autostart::disable() const {
+    return store_->delete_run_entry(name_);
+}
 
 }  // namespace vexil

@@ -1,9 +1,9 @@
+#include <fmt/format.h>
+
+#include <asio/post.hpp>
 #include <filesystem>
 #include <memory>
 #include <optional>
-
-#include <asio/post.hpp>
-#include <fmt/format.h>
 
 #include "vexil/autostart.hpp"
 #include "vexil/plugins.hpp"
@@ -14,13 +14,14 @@ namespace {
 std::expected<std::string, std::string> running_executable() {
     std::error_code ec;
     const auto path = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec) return std::unexpected(fmt::format("cannot find the running executable: {}", ec.message()));
+    if (ec)
+        return std::unexpected(fmt::format("cannot find the running executable: {}", ec.message()));
     return path.string();
 }
 
 // Start at login for the running executable under the product name, without arguments.
 class AutostartPlugin final : public Plugin {
-public:
+  public:
     explicit AutostartPlugin(std::shared_ptr<AutostartStore> store) : store_(std::move(store)) {}
 
     std::string name() const override { return "autostart"; }
@@ -29,8 +30,8 @@ public:
         auto program = running_executable();
         if (!program) return std::unexpected(program.error());
         auto store = store_ ? store_ : make_xdg_autostart_store(user_config_dir());
-        autostart_ = std::make_shared<const Autostart>(std::move(store), app.package().name,
-                                                       AutostartStore::Command{std::move(*program), {}});
+        autostart_ = std::make_shared<const Autostart>(
+            std::move(store), app.package().name, AutostartStore::Command{std::move(*program), {}});
         return {};
     }
 
@@ -43,18 +44,22 @@ public:
             std::expected<Json, std::string> answer;
             if (cmd == "is_enabled") {
                 const auto on = autostart->is_enabled();
-                answer = on ? std::expected<Json, std::string>(Json(*on)) : std::unexpected(on.error());
+                answer =
+                    on ? std::expected<Json, std::string>(Json(*on)) : std::unexpected(on.error());
             } else {
                 const auto done = cmd == "enable" ? autostart->enable() : autostart->disable();
-                answer = done ? std::expected<Json, std::string>(Json(nullptr)) : std::unexpected(done.error());
+                answer = done ? std::expected<Json, std::string>(Json(nullptr))
+                              : std::unexpected(done.error());
             }
-            if (answer) responder.resolve(std::move(*answer));
-            else responder.reject(answer.error());
+            if (answer)
+                responder.resolve(std::move(*answer));
+            else
+                responder.reject(answer.error());
         });
         return true;
     }
 
-private:
+  private:
     std::shared_ptr<AutostartStore> store_;
     std::shared_ptr<const Autostart> autostart_;
 };

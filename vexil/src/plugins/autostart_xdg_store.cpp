@@ -1,3 +1,5 @@
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -6,8 +8,6 @@
 #include <fstream>
 #include <sstream>
 #include <system_error>
-
-#include <fmt/format.h>
 
 #include "vexil/autostart.hpp"
 
@@ -23,12 +23,17 @@ constexpr std::string_view kGroup = "[Desktop Entry]";
 constexpr std::string_view kHidden = "Hidden";
 constexpr std::string_view kGnomeEnabled = "X-GNOME-Autostart-enabled";
 
-std::string system_text(const std::error_code& ec) { return fmt::format("{} (os error {})", ec.message(), ec.value()); }
-std::string system_text(int err) { return system_text(std::error_code(err, std::generic_category())); }
+std::string system_text(const std::error_code& ec) {
+    return fmt::format("{} (os error {})", ec.message(), ec.value());
+}
+std::string system_text(int err) {
+    return system_text(std::error_code(err, std::generic_category()));
+}
 
 std::string_view trim(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
+        s.remove_suffix(1);
     return s;
 }
 
@@ -37,11 +42,20 @@ std::string escape_string(std::string_view value) {
     std::string out;
     for (const char c : value) {
         switch (c) {
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\t': out += "\\t"; break;
-            case '\r': out += "\\r"; break;
-            default: out += c;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            default:
+                out += c;
         }
     }
     return out;
@@ -50,14 +64,15 @@ std::string escape_string(std::string_view value) {
 // The lines of a desktop entry file, edited only inside its [Desktop Entry] group so that
 // anything else the file holds is kept.
 class DesktopFile {
-public:
+  public:
     explicit DesktopFile(std::string_view text) {
         std::istringstream in{std::string(text)};
         for (std::string line; std::getline(in, line);) lines_.push_back(line);
         const auto is_group = [](const std::string& l) { return trim(l) == kGroup; };
         if (std::ranges::none_of(lines_, is_group)) {
             // The group comes before any other; comments at the top stay on top.
-            const auto at = std::ranges::find_if(lines_, [](const std::string& l) { return trim(l).starts_with('['); });
+            const auto at = std::ranges::find_if(
+                lines_, [](const std::string& l) { return trim(l).starts_with('['); });
             lines_.insert(at, std::string(kGroup));
         }
     }
@@ -85,7 +100,8 @@ public:
     void erase(std::string_view key) {
         const auto [first, last] = group();
         for (auto i = last; i > first; --i) {
-            if (value_of(lines_[i - 1], key)) lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(i - 1));
+            if (value_of(lines_[i - 1], key))
+                lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(i - 1));
         }
     }
 
@@ -95,7 +111,7 @@ public:
         return out;
     }
 
-private:
+  private:
     static std::optional<std::string_view> value_of(std::string_view line, std::string_view key) {
         const auto eq = line.find('=');
         if (eq == std::string_view::npos || trim(line.substr(0, eq)) != key) return std::nullopt;
@@ -104,7 +120,8 @@ private:
 
     // The body of the [Desktop Entry] group as [first, last) line indexes.
     std::pair<std::size_t, std::size_t> group() const {
-        const auto start = std::ranges::find_if(lines_, [](const std::string& l) { return trim(l) == kGroup; });
+        const auto start =
+            std::ranges::find_if(lines_, [](const std::string& l) { return trim(l) == kGroup; });
         const auto first = static_cast<std::size_t>(start - lines_.begin()) + 1;
         auto last = first;
         while (last < lines_.size() && !trim(lines_[last]).starts_with('[')) ++last;
@@ -125,7 +142,8 @@ std::expected<std::optional<std::string>, std::string> read_file(const fs::path&
     std::string text;
     std::array<char, 4096> buffer{};
     std::size_t n = 0;
-    while ((n = std::fread(buffer.data(), 1, buffer.size(), file)) > 0) text.append(buffer.data(), n);
+    while ((n = std::fread(buffer.data(), 1, buffer.size(), file)) > 0)
+        text.append(buffer.data(), n);
     const int err = std::ferror(file) ? errno : 0;
     std::fclose(file);
     if (err != 0) return std::unexpected(system_text(err));
@@ -165,7 +183,7 @@ std::string exec_line(const AutostartStore::Command& command) {
 }
 
 class XdgAutostartStore final : public AutostartStore {
-public:
+  public:
     explicit XdgAutostartStore(fs::path config_dir) : dir_(std::move(config_dir) / "autostart") {}
 
     std::expected<bool, std::string> has_run_entry(std::string_view name) override {
@@ -174,7 +192,8 @@ public:
         return text->has_value();
     }
 
-    std::expected<void, std::string> set_run_entry(std::string_view name, const Command& command) override {
+    std::expected<void, std::string> set_run_entry(std::string_view name,
+                                                   const Command& command) override {
         auto text = read_file(entry(name));
         if (!text) return std::unexpected(text.error());
         DesktopFile file(text->value_or(""));
@@ -189,7 +208,8 @@ public:
     std::expected<void, std::string> delete_run_entry(std::string_view name) override {
         std::error_code ec;
         if (fs::remove(entry(name), ec)) return {};
-        return std::unexpected(system_text(ec ? ec : std::make_error_code(std::errc::no_such_file_or_directory)));
+        return std::unexpected(
+            system_text(ec ? ec : std::make_error_code(std::errc::no_such_file_or_directory)));
     }
 
     std::optional<std::vector<std::uint8_t>> approval(std::string_view name) override {
@@ -202,12 +222,14 @@ public:
         return std::nullopt;
     }
 
-    std::expected<bool, std::string> set_approval(std::string_view name, std::span<const std::uint8_t> value) override {
+    std::expected<bool, std::string> set_approval(std::string_view name,
+                                                  std::span<const std::uint8_t> value) override {
         auto text = read_file(entry(name));
         if (!text || !text->has_value()) return false;  // no entry to carry the marks
         DesktopFile file(**text);
         const bool approved =
-            value.size() < 8 || std::all_of(value.end() - 8, value.end(), [](std::uint8_t b) { return b == 0; });
+            value.size() < 8 ||
+            std::all_of(value.end() - 8, value.end(), [](std::uint8_t b) { return b == 0; });
         if (approved) {
             file.erase(kHidden);
             file.erase(kGnomeEnabled);
@@ -218,7 +240,7 @@ public:
         return true;
     }
 
-private:
+  private:
     fs::path entry(std::string_view name) const { return dir_ / (std::string(name) + ".desktop"); }
 
     fs::path dir_;
@@ -246,7 +268,8 @@ std::string desktop_exec_quote(std::string_view arg) {
 }
 
 fs::path user_config_dir() {
-    if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && fs::path(config).is_absolute()) {
+    if (const char* config = std::getenv("XDG_CONFIG_HOME");
+        config && fs::path(config).is_absolute()) {
         return config;
     }
     const char* home = std::getenv("HOME");

@@ -1,7 +1,7 @@
+#include <fmt/format.h>
+
 #include <memory>
 #include <utility>
-
-#include <fmt/format.h>
 
 #include "plugins/scripts/page_scripts.hpp"
 #include "vexil/args.hpp"
@@ -25,19 +25,21 @@ std::expected<std::optional<std::string>, std::string> optional_text(const Invok
 }
 
 template <class T>
-std::expected<T, std::string> choose(const Invoke& call, std::string_view command, std::string_view key,
-                                     T fallback, std::optional<T> (*parse)(std::string_view),
+std::expected<T, std::string> choose(const Invoke& call, std::string_view command,
+                                     std::string_view key, T fallback,
+                                     std::optional<T> (*parse)(std::string_view),
                                      std::string_view expected) {
     auto text = optional_text(call, command, key);
     if (!text) return std::unexpected(text.error());
     if (!*text) return fallback;
     if (auto value = parse(**text)) return *value;
-    return std::unexpected(fmt::format("invalid args `{}` for command `{}`: unknown variant `{}`, expected {}",
-                                       key, command, **text, expected));
+    return std::unexpected(
+        fmt::format("invalid args `{}` for command `{}`: unknown variant `{}`, expected {}", key,
+                    command, **text, expected));
 }
 
 class DialogPlugin final : public Plugin {
-public:
+  public:
     explicit DialogPlugin(std::shared_ptr<DialogService> service) : service_(std::move(service)) {}
 
     std::string name() const override { return "dialog"; }
@@ -58,7 +60,8 @@ public:
                 call.responder.reject(dialog.error());
                 return true;
             }
-            show(call, std::move(*dialog), [](DialogChoice choice) { return Json(choice_name(choice)); });
+            show(call, std::move(*dialog),
+                 [](DialogChoice choice) { return Json(choice_name(choice)); });
             return true;
         }
         if (call.cmd == "confirm") {
@@ -67,13 +70,14 @@ public:
                 call.responder.reject(dialog.error());
                 return true;
             }
-            show(call, std::move(*dialog), [](DialogChoice choice) { return Json(is_affirmative(choice)); });
+            show(call, std::move(*dialog),
+                 [](DialogChoice choice) { return Json(is_affirmative(choice)); });
             return true;
         }
         return false;
     }
 
-private:
+  private:
     std::expected<MessageDialog, std::string> message_dialog(const Invoke& call) const {
         const std::string command = "plugin:dialog|message";
         auto message = read_arg<std::string>(call, command, "message");
@@ -95,8 +99,8 @@ private:
         if (!message) return std::unexpected(message.error());
         auto title = optional_text(call, command, "title");
         if (!title) return std::unexpected(title.error());
-        return MessageDialog{title->value_or(default_title_), std::move(*message), MessageKind::Info,
-                             MessageButtons::OkCancel};
+        return MessageDialog{title->value_or(default_title_), std::move(*message),
+                             MessageKind::Info, MessageButtons::OkCancel};
     }
 
     // Shows the dialog from the event loop and answers the call when it is closed; the call's
@@ -110,8 +114,9 @@ private:
         auto responder = std::make_shared<Responder>(std::move(call.responder));
         const bool posted = call.app.post_to_main(
             [service = service_, dialog = std::move(dialog), responder, answer]() mutable {
-                service->show(std::move(dialog),
-                              [responder, answer](DialogChoice choice) { responder->resolve(answer(choice)); });
+                service->show(std::move(dialog), [responder, answer](DialogChoice choice) {
+                    responder->resolve(answer(choice));
+                });
             });
         if (!posted) responder->reject("runtime error: failed to send message to the webview");
     }

@@ -21,24 +21,33 @@ std::optional<MessageButtons> parse_message_buttons(std::string_view text) {
 
 std::string_view choice_name(DialogChoice choice) {
     switch (choice) {
-        case DialogChoice::Ok: return "Ok";
-        case DialogChoice::Cancel: return "Cancel";
-        case DialogChoice::Yes: return "Yes";
-        case DialogChoice::No: return "No";
+        case DialogChoice::Ok:
+            return "Ok";
+        case DialogChoice::Cancel:
+            return "Cancel";
+        case DialogChoice::Yes:
+            return "Yes";
+        case DialogChoice::No:
+            return "No";
     }
     return "Cancel";
 }
 
 DialogChoice dismissed_choice(MessageButtons buttons) {
     switch (buttons) {
-        case MessageButtons::Ok: return DialogChoice::Ok;
-        case MessageButtons::OkCancel: return DialogChoice::Cancel;
-        case MessageButtons::YesNo: return DialogChoice::No;
+        case MessageButtons::Ok:
+            return DialogChoice::Ok;
+        case MessageButtons::OkCancel:
+            return DialogChoice::Cancel;
+        case MessageButtons::YesNo:
+            return DialogChoice::No;
     }
     return DialogChoice::Cancel;
 }
 
-bool is_affirmative(DialogChoice choice) { return choice == DialogChoice::Ok || choice == DialogChoice::Yes; }
+bool is_affirmative(DialogChoice choice) {
+    return choice == DialogChoice::Ok || choice == DialogChoice::Yes;
+}
 
 void ScriptedDialogService::show(MessageDialog dialog, Closed closed) {
     const std::lock_guard lock(mutex_);

@@ -8,7 +8,7 @@ namespace {
 // permission set grants that command to no window, so the shell refuses every such call before
 // it arrives here: the plug-in itself carries out nothing.
 class OpenerPlugin final : public Plugin {
-public:
+  public:
     std::string name() const override { return "opener"; }
     std::string init_script() const override {
         return page_scripts::with_shell_invoke(page_scripts::link_opener());

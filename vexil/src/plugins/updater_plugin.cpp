@@ -7,7 +7,7 @@ namespace {
 // Reads its endpoints and public key from the plug-in settings when it is set up, and refuses
 // a section it cannot read or an endpoint that is not HTTPS, which stops the start-up.
 class UpdaterPlugin final : public Plugin {
-public:
+  public:
     std::string name() const override { return "updater"; }
 
     std::expected<void, std::string> initialize(const AppHandle& app) override {
@@ -19,7 +19,7 @@ public:
         return {};
     }
 
-private:
+  private:
     UpdaterSettings settings_;
 };
 

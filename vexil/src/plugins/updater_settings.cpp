@@ -1,24 +1,32 @@
 #include "plugins/updater_settings.hpp"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cctype>
-
-#include <fmt/format.h>
 
 namespace vexil {
 namespace {
 
 std::string found(const Json& value) {
     switch (value.type()) {
-        case Json::value_t::null: return "null";
-        case Json::value_t::boolean: return fmt::format("boolean `{}`", value.get<bool>());
+        case Json::value_t::null:
+            return "null";
+        case Json::value_t::boolean:
+            return fmt::format("boolean `{}`", value.get<bool>());
         case Json::value_t::number_integer:
-        case Json::value_t::number_unsigned: return fmt::format("integer `{}`", value.dump());
-        case Json::value_t::number_float: return fmt::format("floating point `{}`", value.dump());
-        case Json::value_t::string: return fmt::format("string {}", value.dump());
-        case Json::value_t::array: return "sequence";
-        case Json::value_t::object: return "map";
-        default: return "unknown value";
+        case Json::value_t::number_unsigned:
+            return fmt::format("integer `{}`", value.dump());
+        case Json::value_t::number_float:
+            return fmt::format("floating point `{}`", value.dump());
+        case Json::value_t::string:
+            return fmt::format("string {}", value.dump());
+        case Json::value_t::array:
+            return "sequence";
+        case Json::value_t::object:
+            return "map";
+        default:
+            return "unknown value";
     }
 }
 
@@ -47,9 +55,11 @@ std::expected<std::vector<std::string>, std::string> read_endpoints(const Json& 
         if (!item.is_string()) return std::unexpected(wrong_type(item, "a string"));
         const auto url = item.get<std::string>();
         const auto scheme = scheme_of(url);
-        if (!scheme) return std::unexpected(fmt::format("invalid endpoint `{}`: not an absolute URL", url));
+        if (!scheme)
+            return std::unexpected(fmt::format("invalid endpoint `{}`: not an absolute URL", url));
         if (*scheme != "https") {
-            return std::unexpected("The configured updater endpoint must use a secure protocol like `https`.");
+            return std::unexpected(
+                "The configured updater endpoint must use a secure protocol like `https`.");
         }
         endpoints.push_back(url);
     }
@@ -75,7 +85,8 @@ std::expected<UpdaterSettings, std::string> read_updater_settings(const Json& se
 }
 
 std::string settings_error(std::string_view plugin, std::string_view reason) {
-    return fmt::format("Error deserializing 'plugins.{}' within your Vexil configuration: {}", plugin, reason);
+    return fmt::format("Error deserializing 'plugins.{}' within your Vexil configuration: {}",
+                       plugin, reason);
 }
 
 }  // namespace vexil

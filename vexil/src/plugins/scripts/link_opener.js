@@ -7,7 +7,9 @@
 
   const linkOf = (event) => {
     const path = typeof event.composedPath === 'function' ? event.composedPath() : [];
-    return path.find((el) => el && el.tagName === 'A' && typeof el.href === 'string' && el.href !== '');
+    return path.find(
+      (el) => el && el.tagName === 'A' && typeof el.href === 'string' && el.href !== '',
+    );
   };
 
   window.addEventListener('click', (event) => {

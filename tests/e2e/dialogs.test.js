@@ -1,0 +1,74 @@
+// Message dialogs from the real main page: a GTK dialog of its own that leaves the page running.
+import { after, before, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { startSession, switchToLabel, x11 } from './harness.js';
+
+let session;
+before(async () => {
+  session = await startSession();
+  await switchToLabel(session.driver, 'main');
+});
+after(async () => {
+  await session?.stop();
+});
+
+async function visibleWindow(namePattern, ms = 5000) {
+  const end = Date.now() + ms;
+  while (Date.now() < end) {
+    const found = await x11(session, 'xdotool', ['search', '--onlyvisible', '--name', namePattern]);
+    if (found.out) return found.out.split('\n')[0];
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  return null;
+}
+
+async function gone(namePattern, ms = 5000) {
+  const end = Date.now() + ms;
+  while (Date.now() < end) {
+    const found = await x11(session, 'xdotool', ['search', '--onlyvisible', '--name', namePattern]);
+    if (!found.out) return true;
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  return false;
+}
+
+const pressReturn = (id) =>
+  x11(session, 'xdotool', ['windowactivate', '--sync', id, 'key', '--clearmodifiers', 'Return']);
+
+test('a message is answered only when its dialog is closed, and the page runs meanwhile', async () => {
+  await session.driver.executeScript(`
+    window.__dialogAnswer = undefined;
+    window.vexilIpc[Symbol.for('vexil.shellInvoke')]('plugin:dialog|message', {
+      title: 'e2e 提示',
+      message: '<b>不是标记</b> 100%s',
+    }).then((v) => (window.__dialogAnswer = { ok: true, v }), (e) => (window.__dialogAnswer = { ok: false, e }));
+  `);
+  const id = await visibleWindow('^e2e 提示$');
+  assert.ok(id, 'the dialog window is shown');
+  // The page answers scripts while the dialog is open, and the call is still waiting.
+  assert.equal(
+    await session.driver.executeScript('return window.__dialogAnswer === undefined'),
+    true,
+  );
+
+  await pressReturn(id);
+  assert.equal(await gone('^e2e 提示$'), true);
+  const end = Date.now() + 5000;
+  let answer;
+  while (
+    !(answer = await session.driver.executeScript('return window.__dialogAnswer')) &&
+    Date.now() < end
+  ) {
+    await new Promise((r) => setTimeout(r, 50));
+  }
+  assert.deepEqual(answer, { ok: true, v: 'Ok' });
+});
+
+test('alert returns at once and shows a dialog titled with the product name', async () => {
+  const returned = await session.driver.executeScript(`return String(alert('任务完成'))`);
+  assert.equal(returned, 'undefined');
+  const id = await visibleWindow('^青隼台$');
+  assert.ok(id, 'the alert dialog is shown');
+  await pressReturn(id);
+  assert.equal(await gone('^青隼台$'), true);
+});
