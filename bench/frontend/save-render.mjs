@@ -3,10 +3,9 @@
 // to show one change (from the click to the updated DOM, with the save inside it, and the
 // layout after it). Target for both: one 16 ms frame. Prints figures; asserts nothing.
 import {
-  launchBrowser,
   openMainPage,
   skipReason,
-  startServer,
+  startBrowser,
   storedForm,
   taskRecord,
 } from '../../tests/browser/harness.js';
@@ -84,8 +83,7 @@ const stats = (values) => {
   return { median: sorted[Math.floor(sorted.length / 2)], max: sorted[sorted.length - 1] };
 };
 
-const server = await startServer();
-const browser = await launchBrowser();
+const { browser, server, close } = await startBrowser();
 try {
   const text = storedTasks();
   const { page, console: lines } = await openMainPage(browser, server, {
@@ -153,6 +151,5 @@ try {
   const within = save.median <= FRAME_MS && render.median + layout.median <= FRAME_MS;
   console.log(`save-render: ${within ? 'within' : 'OVER'} one ${FRAME_MS} ms frame each (medians)`);
 } finally {
-  await browser.close();
-  await server.close();
+  await close();
 }

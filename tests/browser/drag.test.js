@@ -1,27 +1,10 @@
 // Reordering and moving tasks by their drag handle with real mouse moves.
-import { after, before, describe, it } from 'node:test';
+import { describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import {
-  launchBrowser,
-  openMainPage,
-  skipReason,
-  startServer,
-  storedForm,
-  storedTasks,
-  taskRecord,
-} from './harness.js';
+import { skipReason, storedForm, storedTasks, taskRecord, useBrowser } from './harness.js';
 
 describe('task dragging', { skip: skipReason }, () => {
-  let server;
-  let browser;
-  before(async () => {
-    server = await startServer();
-    browser = await launchBrowser();
-  });
-  after(async () => {
-    await browser?.close();
-    await server?.close();
-  });
+  const browser = useBrowser();
 
   const storage = {
     quadrantTasks: storedForm({
@@ -83,86 +66,74 @@ describe('task dragging', { skip: skipReason }, () => {
   ];
   for (const [name, text, target, first, second] of cases) {
     it(`drops ${name}`, async () => {
-      const { context, page } = await openMainPage(browser, server, { storage });
-      try {
-        if (target.endsWith('.task-list')) {
-          // Below the last task of the list.
-          const box = await page.locator(target).boundingBox();
-          await drag(page, 'urgentImportant', text, {
-            x: box.x + box.width / 2,
-            y: box.y + box.height - 10,
-          });
-        } else {
-          await drag(page, 'urgentImportant', text, target);
-        }
-        const now = await order(page);
-        assert.equal(now.urgentImportant, first);
-        assert.equal(now.notUrgentImportant, second);
-      } finally {
-        await context.close();
+      const { page } = await browser.openMainPage({ storage });
+      if (target.endsWith('.task-list')) {
+        // Below the last task of the list.
+        const box = await page.locator(target).boundingBox();
+        await drag(page, 'urgentImportant', text, {
+          x: box.x + box.width / 2,
+          y: box.y + box.height - 10,
+        });
+      } else {
+        await drag(page, 'urgentImportant', text, target);
       }
+      const now = await order(page);
+      assert.equal(now.urgentImportant, first);
+      assert.equal(now.notUrgentImportant, second);
     });
   }
 
   it('lets the item follow the pointer and puts it back in its list on release', async () => {
-    const { context, page } = await openMainPage(browser, server, { storage });
-    try {
-      const dragged = page.locator(item('urgentImportant', 'A'));
-      const styleOf = () =>
-        dragged.evaluate((el) => ({
-          className: el.className,
-          position: el.style.position,
-          left: parseFloat(el.style.left),
-          top: parseFloat(el.style.top),
-          zIndex: el.style.zIndex,
-          opacity: el.style.opacity,
-          pointerEvents: el.style.pointerEvents,
-        }));
-      const to = await center(page, item('urgentImportant', 'C'));
-      await drag(page, 'urgentImportant', 'A', to, {
-        whileDragging: async () => {
-          const first = await styleOf();
-          assert.deepEqual(
-            { ...first, left: 0, top: 0 },
-            {
-              className: 'task-item dragging',
-              position: 'fixed',
-              left: 0,
-              top: 0,
-              zIndex: '1000',
-              opacity: '0.8',
-              pointerEvents: 'none',
-            },
-          );
-          // The grab offset holds: the item moves exactly as far as the pointer.
-          await page.mouse.move(to.x + 40, to.y + 15);
-          const second = await styleOf();
-          assert.ok(Math.abs(second.left - first.left - 40) < 0.01);
-          assert.ok(Math.abs(second.top - first.top - 15) < 0.01);
-          await page.mouse.move(to.x, to.y);
-        },
-      });
-      assert.deepEqual(await dragged.evaluate((el) => [el.className, el.getAttribute('style')]), [
-        'task-item',
-        '',
-      ]);
-      assert.equal((await order(page)).urgentImportant, 'BAC');
-    } finally {
-      await context.close();
-    }
+    const { page } = await browser.openMainPage({ storage });
+    const dragged = page.locator(item('urgentImportant', 'A'));
+    const styleOf = () =>
+      dragged.evaluate((el) => ({
+        className: el.className,
+        position: el.style.position,
+        left: parseFloat(el.style.left),
+        top: parseFloat(el.style.top),
+        zIndex: el.style.zIndex,
+        opacity: el.style.opacity,
+        pointerEvents: el.style.pointerEvents,
+      }));
+    const to = await center(page, item('urgentImportant', 'C'));
+    await drag(page, 'urgentImportant', 'A', to, {
+      whileDragging: async () => {
+        const first = await styleOf();
+        assert.deepEqual(
+          { ...first, left: 0, top: 0 },
+          {
+            className: 'task-item dragging',
+            position: 'fixed',
+            left: 0,
+            top: 0,
+            zIndex: '1000',
+            opacity: '0.8',
+            pointerEvents: 'none',
+          },
+        );
+        // The grab offset holds: the item moves exactly as far as the pointer.
+        await page.mouse.move(to.x + 40, to.y + 15);
+        const second = await styleOf();
+        assert.ok(Math.abs(second.left - first.left - 40) < 0.01);
+        assert.ok(Math.abs(second.top - first.top - 15) < 0.01);
+        await page.mouse.move(to.x, to.y);
+      },
+    });
+    assert.deepEqual(await dragged.evaluate((el) => [el.className, el.getAttribute('style')]), [
+      'task-item',
+      '',
+    ]);
+    assert.equal((await order(page)).urgentImportant, 'BAC');
   });
 
   it('saves unchanged lists again after a press and release without a move', async () => {
-    const { context, page } = await openMainPage(browser, server, { storage });
-    try {
-      await page.evaluate(() => localStorage.removeItem('quadrantTasks'));
-      const handle = await center(page, `${item('urgentImportant', 'B')} .task-drag-handle`);
-      await page.mouse.move(handle.x, handle.y);
-      await page.mouse.down();
-      await page.mouse.up();
-      assert.equal((await order(page)).urgentImportant, 'ABC');
-    } finally {
-      await context.close();
-    }
+    const { page } = await browser.openMainPage({ storage });
+    await page.evaluate(() => localStorage.removeItem('quadrantTasks'));
+    const handle = await center(page, `${item('urgentImportant', 'B')} .task-drag-handle`);
+    await page.mouse.move(handle.x, handle.y);
+    await page.mouse.down();
+    await page.mouse.up();
+    assert.equal((await order(page)).urgentImportant, 'ABC');
   });
 });

@@ -4,6 +4,7 @@ import { createServer } from 'node:http';
 import { existsSync } from 'node:fs';
 import { readFile } from 'node:fs/promises';
 import { extname, join, normalize } from 'node:path';
+import { after, afterEach, before } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
 
@@ -13,12 +14,15 @@ export const distDir = process.env.DIST_DIR
   : fileURLToPath(new URL('../../dist/', import.meta.url));
 const CHROMIUM = '/usr/bin/chromium';
 
-// Why a test file skips, or false when it can run.
+// Why a test file that needs only the browser skips, or false when it can run.
+export const browserSkipReason = existsSync(CHROMIUM)
+  ? false
+  : `${CHROMIUM} is missing: run scripts/install-deps.sh`;
+
+// Why a test file of the built pages skips, or false when it can run.
 export const skipReason = !existsSync(join(distDir, 'index.html'))
   ? 'dist/ is not built: run `make test` (or `npx vite build`) first'
-  : !existsSync(CHROMIUM)
-    ? `${CHROMIUM} is missing: run scripts/install-deps.sh`
-    : false;
+  : browserSkipReason;
 
 const TYPES = {
   '.html': 'text/html; charset=utf-8',
@@ -29,7 +33,7 @@ const TYPES = {
 };
 
 // `/__blank` is an empty page of the same origin, for filling local storage before a page loads.
-export async function startServer() {
+async function startServer() {
   const server = createServer(async (req, res) => {
     const path = decodeURIComponent(new URL(req.url, 'http://x').pathname);
     // The browser's own favicon request is no business of the page.
@@ -56,7 +60,7 @@ export async function startServer() {
 }
 
 // playwright-core gives every launch a fresh temporary profile (its own --user-data-dir).
-export function launchBrowser() {
+function launchBrowser() {
   return chromium.launch({
     executablePath: CHROMIUM,
     headless: true,
@@ -69,6 +73,54 @@ export function launchBrowser() {
       '--no-first-run',
     ],
   });
+}
+
+// The server (unless `serve` is false) and Chromium, started together; `close` stops both.
+export async function startBrowser({ serve = true } = {}) {
+  const server = serve ? await startServer() : null;
+  let browser;
+  try {
+    browser = await launchBrowser();
+  } catch (err) {
+    await server?.close();
+    throw err;
+  }
+  return {
+    server,
+    browser,
+    async close() {
+      await browser.close();
+      await server?.close();
+    },
+  };
+}
+
+// For a describe block: one server and one Chromium for all its tests, started before the first
+// and stopped after the last. Every context opened through the returned object is closed after
+// the test that opened it, whether it passed or failed.
+export function useBrowser({ serve = true } = {}) {
+  let started;
+  const contexts = [];
+  const keep = (context) => (contexts.push(context), context);
+  before(async () => {
+    started = await startBrowser({ serve });
+  });
+  afterEach(async () => {
+    for (const context of contexts.splice(0)) await context.close();
+  });
+  after(async () => {
+    await started?.close();
+  });
+  return {
+    async newContext(options) {
+      return keep(await started.browser.newContext(options));
+    },
+    async openMainPage(options) {
+      const opened = await openMainPage(started.browser, started.server, options);
+      keep(opened.context);
+      return opened;
+    },
+  };
 }
 
 // A scripted stand-in for the shell, defined before the page's scripts run. Every invoke is

@@ -1,9 +1,9 @@
 // The scripts that the shell's plug-ins run in every page, loaded from the very files the shell
 // embeds, in a tiny page with a scripted stand-in for the shell.
-import { after, before, describe, it } from 'node:test';
+import { describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { existsSync, readFileSync } from 'node:fs';
-import { launchBrowser } from './harness.js';
+import { readFileSync } from 'node:fs';
+import { browserSkipReason, useBrowser } from './harness.js';
 
 const scriptsDir = new URL('../../vexil/src/plugins/scripts/', import.meta.url);
 const script = (name) => readFileSync(new URL(name, scriptsDir), 'utf8');
@@ -26,10 +26,6 @@ const PAGE = `<!doctype html><meta charset="utf-8"><title>links</title>
 <script>
   document.getElementById('cancelled').addEventListener('click', (e) => e.preventDefault());
 </script>`;
-
-const skip = existsSync('/usr/bin/chromium')
-  ? false
-  : '/usr/bin/chromium is missing: run scripts/install-deps.sh';
 
 // Records every post in window.__calls and answers from `answers` on a later task: { value },
 // { error }, or 'never'. `early` installs a page deliverer before the shell's scripts run.
@@ -58,14 +54,8 @@ function fakeShell({ answers, early }) {
   if (early) window.vexilIpc.deliver = (m) => window.__pageMessages.push(['early', m]);
 }
 
-describe('page scripts of the shell', { skip }, () => {
-  let browser;
-  before(async () => {
-    browser = await launchBrowser();
-  });
-  after(async () => {
-    await browser?.close();
-  });
+describe('page scripts of the shell', { skip: browserSkipReason }, () => {
+  const browser = useBrowser({ serve: false });
 
   async function open({ answers = {}, early = false } = {}) {
     const context = await browser.newContext();
@@ -84,33 +74,22 @@ describe('page scripts of the shell', { skip }, () => {
   }
 
   it('alert calls the message dialog and returns at once, without waiting for it', async () => {
-    const { context, page } = await open({ answers: { 'plugin:dialog|message': 'never' } });
-    try {
-      const [returned, calls] = await page.evaluate(() => [
-        alert(42) ?? 'undefined',
-        window.__calls,
-      ]);
-      assert.equal(returned, 'undefined');
-      assert.equal(calls.length, 1);
-      assert.equal(calls[0].cmd, 'plugin:dialog|message');
-      assert.deepEqual(calls[0].args, { message: '42' });
-      assert.ok(calls[0].id < 0, 'the shell scripts use ids the page bridge never hands out');
-    } finally {
-      await context.close();
-    }
+    const { page } = await open({ answers: { 'plugin:dialog|message': 'never' } });
+    const [returned, calls] = await page.evaluate(() => [alert(42) ?? 'undefined', window.__calls]);
+    assert.equal(returned, 'undefined');
+    assert.equal(calls.length, 1);
+    assert.equal(calls[0].cmd, 'plugin:dialog|message');
+    assert.deepEqual(calls[0].args, { message: '42' });
+    assert.ok(calls[0].id < 0, 'the shell scripts use ids the page bridge never hands out');
   });
 
   it('a refused alert shows nothing and leaves no unhandled rejection', async () => {
     const refusal = { error: 'Command plugin:dialog|message not allowed by ACL' };
-    const { context, page } = await open({ answers: { 'plugin:dialog|message': refusal } });
-    try {
-      await page.evaluate(() => alert('任务"x"的番茄时间完成！'));
-      await page.waitForFunction(() => window.__calls.length === 1);
-      await page.evaluate(() => new Promise((r) => setTimeout(r, 50)));
-      assert.deepEqual(await page.evaluate(() => window.__problems), []);
-    } finally {
-      await context.close();
-    }
+    const { page } = await open({ answers: { 'plugin:dialog|message': refusal } });
+    await page.evaluate(() => alert('任务"x"的番茄时间完成！'));
+    await page.waitForFunction(() => window.__calls.length === 1);
+    await page.evaluate(() => new Promise((r) => setTimeout(r, 50)));
+    assert.deepEqual(await page.evaluate(() => window.__problems), []);
   });
 
   it('confirm gives a promise of the answer, or of the refusal', async () => {
@@ -123,68 +102,61 @@ describe('page scripts of the shell', { skip }, () => {
       ],
     ]) {
       const { context, page } = await open({ answers: { 'plugin:dialog|confirm': answer } });
-      try {
-        const result = await page.evaluate(async () => {
-          const p = confirm(['sure', '?']);
-          const isPromise = p instanceof Promise;
-          const args = window.__calls[0].args;
-          const outcome = await p.then(String, (e) => `rejected: ${e}`);
-          return { isPromise, args, outcome };
-        });
-        assert.deepEqual(result, {
-          isPromise: true,
-          args: { message: 'sure,?' },
-          outcome: expected,
-        });
-      } finally {
-        await context.close();
-      }
+      const result = await page.evaluate(async () => {
+        const p = confirm(['sure', '?']);
+        const isPromise = p instanceof Promise;
+        const args = window.__calls[0].args;
+        const outcome = await p.then(String, (e) => `rejected: ${e}`);
+        return { isPromise, args, outcome };
+      });
+      assert.deepEqual(result, {
+        isPromise: true,
+        args: { message: 'sure,?' },
+        outcome: expected,
+      });
+      await context.close();
     }
   });
 
   it("answers to the shell scripts never reach the page's deliverer, whenever and however it was set", async () => {
-    const { context, page } = await open({
+    const { page } = await open({
       early: true,
       answers: { 'plugin:dialog|confirm': { value: true } },
     });
-    try {
-      const seen = await page.evaluate(async () => {
-        const ipc = window.vexilIpc;
-        const event = { type: 'event', listener: 1, event: 'e', payload: 1 };
-        // Set before the scripts ran.
-        ipc.deliver(event);
-        assert(await confirm('a'));
-        // Replaced later, as the page bridge does.
-        ipc.deliver = (m) => window.__pageMessages.push(['bridge', m]);
-        ipc.deliver(event);
-        assert(await confirm('b'));
-        // Wrapped and put back, as a test harness does.
-        const previous = ipc.deliver;
-        ipc.deliver = (m) => {
-          window.__pageMessages.push(['wrapper', m]);
-          previous(m);
-        };
-        ipc.deliver(event);
-        ipc.deliver = previous;
-        ipc.deliver(JSON.stringify(event));
-        assert(await confirm('c'));
-        return window.__pageMessages.map(
-          ([who, m]) => `${who}:${typeof m === 'string' ? 'text' : m.type}`,
-        );
-        function assert(v) {
-          if (v !== true) throw new Error('confirm did not resolve to true');
-        }
-      });
-      assert.deepEqual(seen, [
-        'early:event',
-        'bridge:event',
-        'wrapper:event',
-        'bridge:event',
-        'bridge:text',
-      ]);
-    } finally {
-      await context.close();
-    }
+    const seen = await page.evaluate(async () => {
+      const ipc = window.vexilIpc;
+      const event = { type: 'event', listener: 1, event: 'e', payload: 1 };
+      // Set before the scripts ran.
+      ipc.deliver(event);
+      assert(await confirm('a'));
+      // Replaced later, as the page bridge does.
+      ipc.deliver = (m) => window.__pageMessages.push(['bridge', m]);
+      ipc.deliver(event);
+      assert(await confirm('b'));
+      // Wrapped and put back, as a test harness does.
+      const previous = ipc.deliver;
+      ipc.deliver = (m) => {
+        window.__pageMessages.push(['wrapper', m]);
+        previous(m);
+      };
+      ipc.deliver(event);
+      ipc.deliver = previous;
+      ipc.deliver(JSON.stringify(event));
+      assert(await confirm('c'));
+      return window.__pageMessages.map(
+        ([who, m]) => `${who}:${typeof m === 'string' ? 'text' : m.type}`,
+      );
+      function assert(v) {
+        if (v !== true) throw new Error('confirm did not resolve to true');
+      }
+    });
+    assert.deepEqual(seen, [
+      'early:event',
+      'bridge:event',
+      'wrapper:event',
+      'bridge:event',
+      'bridge:text',
+    ]);
   });
 
   // Each row: the element clicked, the click's button and keys, and the address handed to the
@@ -209,66 +181,58 @@ describe('page scripts of the shell', { skip }, () => {
   ];
 
   it('takes over exactly the clicks of the conditions table', async () => {
-    const { context, page } = await open({ answers: { 'plugin:opener|open_url': 'never' } });
-    try {
-      for (const [id, init, url] of rows) {
-        const outcome = await page.evaluate(
-          ({ id, init }) => {
-            window.__calls.length = 0;
-            const el = document.getElementById(id);
-            // Stop the browser's own navigation here so the next row finds the same page.
-            const stopper = (e) => {
-              window.__leftToPage = !e.defaultPrevented;
-              e.preventDefault();
-            };
-            window.__leftToPage = undefined;
-            const clickInit = {
-              bubbles: true,
-              cancelable: true,
-              composed: true,
-              button: 0,
-              ...init,
-            };
-            // The page's own last handler, registered after the shell's.
-            window.addEventListener('click', stopper);
-            el.dispatchEvent(new MouseEvent('click', clickInit));
-            window.removeEventListener('click', stopper);
-            return {
-              calls: window.__calls.map((c) => [c.cmd, c.args.url]),
-              leftToPage: window.__leftToPage,
-            };
-          },
-          { id, init },
-        );
-        const what = `${id} ${JSON.stringify(init)}`;
-        if (url === null) {
-          assert.deepEqual(outcome.calls, [], what);
-          if (id !== 'cancelled') assert.equal(outcome.leftToPage, true, what);
-        } else {
-          assert.deepEqual(outcome.calls, [['plugin:opener|open_url', url]], what);
-          assert.equal(outcome.leftToPage, false, `${what}: the click's navigation is cancelled`);
-        }
+    const { page } = await open({ answers: { 'plugin:opener|open_url': 'never' } });
+    for (const [id, init, url] of rows) {
+      const outcome = await page.evaluate(
+        ({ id, init }) => {
+          window.__calls.length = 0;
+          const el = document.getElementById(id);
+          // Stop the browser's own navigation here so the next row finds the same page.
+          const stopper = (e) => {
+            window.__leftToPage = !e.defaultPrevented;
+            e.preventDefault();
+          };
+          window.__leftToPage = undefined;
+          const clickInit = {
+            bubbles: true,
+            cancelable: true,
+            composed: true,
+            button: 0,
+            ...init,
+          };
+          // The page's own last handler, registered after the shell's.
+          window.addEventListener('click', stopper);
+          el.dispatchEvent(new MouseEvent('click', clickInit));
+          window.removeEventListener('click', stopper);
+          return {
+            calls: window.__calls.map((c) => [c.cmd, c.args.url]),
+            leftToPage: window.__leftToPage,
+          };
+        },
+        { id, init },
+      );
+      const what = `${id} ${JSON.stringify(init)}`;
+      if (url === null) {
+        assert.deepEqual(outcome.calls, [], what);
+        if (id !== 'cancelled') assert.equal(outcome.leftToPage, true, what);
+      } else {
+        assert.deepEqual(outcome.calls, [['plugin:opener|open_url', url]], what);
+        assert.equal(outcome.leftToPage, false, `${what}: the click's navigation is cancelled`);
       }
-    } finally {
-      await context.close();
     }
   });
 
   it('a real Ctrl-click on an https link opens nothing and does not navigate', async () => {
     const refusal = { error: 'Command plugin:opener|open_url not allowed by ACL' };
     const { context, page } = await open({ answers: { 'plugin:opener|open_url': refusal } });
-    try {
-      const popups = [];
-      context.on('page', (p) => popups.push(p.url()));
-      await page.click('#plain', { modifiers: ['Control'] });
-      await page.click('#blank');
-      await page.waitForFunction(() => window.__calls.length === 2);
-      await page.evaluate(() => new Promise((r) => setTimeout(r, 200)));
-      assert.deepEqual(popups, []);
-      assert.equal(page.url(), `${ORIGIN}/`);
-      assert.deepEqual(await page.evaluate(() => window.__problems), []);
-    } finally {
-      await context.close();
-    }
+    const popups = [];
+    context.on('page', (p) => popups.push(p.url()));
+    await page.click('#plain', { modifiers: ['Control'] });
+    await page.click('#blank');
+    await page.waitForFunction(() => window.__calls.length === 2);
+    await page.evaluate(() => new Promise((r) => setTimeout(r, 200)));
+    assert.deepEqual(popups, []);
+    assert.equal(page.url(), `${ORIGIN}/`);
+    assert.deepEqual(await page.evaluate(() => window.__problems), []);
   });
 });

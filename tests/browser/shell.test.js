@@ -1,27 +1,10 @@
 // The mount sequence inside the shell, against a scripted stand-in for it.
-import { after, before, describe, it } from 'node:test';
+import { describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import {
-  launchBrowser,
-  openMainPage,
-  skipReason,
-  startServer,
-  storedForm,
-  taskRecord,
-  waitFor,
-} from './harness.js';
+import { skipReason, storedForm, taskRecord, useBrowser, waitFor } from './harness.js';
 
 describe('mount inside the shell', { skip: skipReason }, () => {
-  let server;
-  let browser;
-  before(async () => {
-    server = await startServer();
-    browser = await launchBrowser();
-  });
-  after(async () => {
-    await browser?.close();
-    await server?.close();
-  });
+  const browser = useBrowser();
 
   const calls = (page) => page.evaluate(() => window.__shellCalls);
   const storage = {
@@ -31,21 +14,17 @@ describe('mount inside the shell', { skip: skipReason }, () => {
 
   it('writes the log record, then asks for the version, with the console lines in order', async () => {
     const shell = { 'plugin:app|version': { value: '2.4.1' } };
-    const { context, page, console } = await openMainPage(browser, server, { storage, shell });
-    try {
-      await page.waitForFunction(() => window.__shellCalls.length >= 2);
-      const made = await calls(page);
-      assert.deepEqual(
-        made.map((c) => c.cmd),
-        ['plugin:log|log', 'plugin:app|version'],
-      );
-      assert.equal(made[0].args.level, 3);
-      assert.equal(made[0].args.message, 'Tasks loaded successfully');
-      await waitFor(() => console.length >= 2, 'the version line');
-      assert.deepEqual(console, ['Loaded saved language: en', 'App version: 2.4.1']);
-    } finally {
-      await context.close();
-    }
+    const { page, console } = await browser.openMainPage({ storage, shell });
+    await page.waitForFunction(() => window.__shellCalls.length >= 2);
+    const made = await calls(page);
+    assert.deepEqual(
+      made.map((c) => c.cmd),
+      ['plugin:log|log', 'plugin:app|version'],
+    );
+    assert.equal(made[0].args.level, 3);
+    assert.equal(made[0].args.message, 'Tasks loaded successfully');
+    await waitFor(() => console.length >= 2, 'the version line');
+    assert.deepEqual(console, ['Loaded saved language: en', 'App version: 2.4.1']);
   });
 
   it('goes on past failed native steps and the page still works', async () => {
@@ -53,24 +32,20 @@ describe('mount inside the shell', { skip: skipReason }, () => {
       'plugin:log|log': { error: 'log refused' },
       'plugin:app|version': { error: 'no version' },
     };
-    const { context, page, console } = await openMainPage(browser, server, { storage, shell });
-    try {
-      await waitFor(() => console.length >= 3, 'the failure lines');
-      assert.deepEqual(console.slice(0, 1), ['Loaded saved language: en']);
-      assert.deepEqual(console.slice(1).sort(), [
-        'Error getting app version: no version',
-        'Log error: log refused',
-      ]);
-      await page.click('.add-task-btn');
-      await page.keyboard.type('B');
-      await page.keyboard.press('Enter');
-      assert.deepEqual(await page.$$eval('.task-text', (els) => els.map((el) => el.textContent)), [
-        'A',
-        'B',
-      ]);
-    } finally {
-      await context.close();
-    }
+    const { page, console } = await browser.openMainPage({ storage, shell });
+    await waitFor(() => console.length >= 3, 'the failure lines');
+    assert.deepEqual(console.slice(0, 1), ['Loaded saved language: en']);
+    assert.deepEqual(console.slice(1).sort(), [
+      'Error getting app version: no version',
+      'Log error: log refused',
+    ]);
+    await page.click('.add-task-btn');
+    await page.keyboard.type('B');
+    await page.keyboard.press('Enter');
+    assert.deepEqual(await page.$$eval('.task-text', (els) => els.map((el) => el.textContent)), [
+      'A',
+      'B',
+    ]);
   });
 
   it('ends the sequence at a failure outside the native steps and logs it', async () => {
@@ -82,32 +57,28 @@ describe('mount inside the shell', { skip: skipReason }, () => {
         return getItem.call(this, key);
       };
     };
-    const { context, page, console } = await openMainPage(browser, server, {
+    const { page, console } = await browser.openMainPage({
       storage,
       shell: {},
       init,
     });
-    try {
-      await waitFor(() => console.length >= 1, 'the failure line');
-      const made = await calls(page);
-      assert.deepEqual(made, [
-        {
-          cmd: 'plugin:log|log',
-          args: {
-            level: 5,
-            message: 'Error in onMounted: storage unavailable',
-            location: made[0].args.location,
-          },
+    await waitFor(() => console.length >= 1, 'the failure line');
+    const made = await calls(page);
+    assert.deepEqual(made, [
+      {
+        cmd: 'plugin:log|log',
+        args: {
+          level: 5,
+          message: 'Error in onMounted: storage unavailable',
+          location: made[0].args.location,
         },
-      ]);
-      assert.equal(console.length, 1);
-      assert.match(console[0], /^Error in onMounted: Error: storage unavailable/);
-      // The tasks loaded before the failure stay usable.
-      assert.deepEqual(await page.$$eval('.task-text', (els) => els.map((el) => el.textContent)), [
-        'A',
-      ]);
-    } finally {
-      await context.close();
-    }
+      },
+    ]);
+    assert.equal(console.length, 1);
+    assert.match(console[0], /^Error in onMounted: Error: storage unavailable/);
+    // The tasks loaded before the failure stay usable.
+    assert.deepEqual(await page.$$eval('.task-text', (els) => els.map((el) => el.textContent)), [
+      'A',
+    ]);
   });
 });

@@ -1,17 +1,11 @@
 // Start at login from the real main page: the desktop's autostart entry appears and goes.
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { existsSync, readFileSync, realpathSync } from 'node:fs';
 import path from 'node:path';
-import { program, startSession, switchToLabel } from './harness.js';
+import { program, switchToLabel, useSession } from './harness.js';
 
-let session;
-before(async () => {
-  session = await startSession();
-});
-after(async () => {
-  await session?.stop();
-});
+const session = useSession();
 
 // Calls a plug-in command from the current page through the shell's own page-script helper,
 // whose answers the page bridge cannot intercept.

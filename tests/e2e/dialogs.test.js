@@ -1,15 +1,10 @@
 // Message dialogs from the real main page: a GTK dialog of its own that leaves the page running.
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startSession, switchToLabel, x11 } from './harness.js';
+import { switchToLabel, useSession, x11 } from './harness.js';
 
-let session;
-before(async () => {
-  session = await startSession();
-  await switchToLabel(session.driver, 'main');
-});
-after(async () => {
-  await session?.stop();
+const session = useSession({}, async ({ driver }) => {
+  await switchToLabel(driver, 'main');
 });
 
 async function visibleWindow(namePattern, ms = 5000) {

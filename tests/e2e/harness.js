@@ -5,6 +5,7 @@ import { mkdtempSync, rmSync } from 'node:fs';
 import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
+import { after, before } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import { Builder } from 'selenium-webdriver';
 
@@ -44,12 +45,17 @@ class Lines {
     this.waiters = this.waiters.filter((w) => !(w.test(line) && (w.resolve(line), true)));
   }
   waitFor(pattern, timeoutMs = 15000) {
-    const test = (line) => (pattern instanceof RegExp ? pattern.test(line) : line.includes(pattern));
+    const test = (line) =>
+      pattern instanceof RegExp ? pattern.test(line) : line.includes(pattern);
     const found = this.lines.find(test);
     if (found !== undefined) return Promise.resolve(found);
     return new Promise((resolve, reject) => {
       const timer = setTimeout(() => {
-        reject(new Error(`no line matching ${pattern} within ${timeoutMs} ms; saw:\n${this.lines.join('\n')}`));
+        reject(
+          new Error(
+            `no line matching ${pattern} within ${timeoutMs} ms; saw:\n${this.lines.join('\n')}`,
+          ),
+        );
       }, timeoutMs);
       this.waiters.push({
         test,
@@ -66,14 +72,20 @@ function startProcess(cmd, args, options = {}) {
   const child = spawn(cmd, args, { stdio: ['ignore', 'pipe', 'pipe'], ...options });
   child.out = new Lines(child.stdout);
   child.err = new Lines(child.stderr);
-  child.exited = new Promise((resolve) => child.on('exit', (code, signal) => resolve({ code, signal })));
+  child.exited = new Promise((resolve) =>
+    child.on('exit', (code, signal) => resolve({ code, signal })),
+  );
   return child;
 }
 
 async function startDisplay() {
-  const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1280x1024x24', '-nolisten', 'tcp'], {
-    stdio: ['ignore', 'ignore', 'ignore', 'pipe'],
-  });
+  const xvfb = spawn(
+    'Xvfb',
+    ['-displayfd', '3', '-screen', '0', '1280x1024x24', '-nolisten', 'tcp'],
+    {
+      stdio: ['ignore', 'ignore', 'ignore', 'pipe'],
+    },
+  );
   const display = await new Promise((resolve, reject) => {
     const timer = setTimeout(() => reject(new Error('Xvfb did not report its display')), 10000);
     xvfb.stdio[3].setEncoding('utf8');
@@ -115,7 +127,9 @@ export async function startSession({ env = {}, automation = true } = {}) {
       XDG_DATA_HOME: path.join(home, 'data'),
       XDG_CONFIG_HOME: path.join(home, 'config'),
       XDG_CACHE_HOME: path.join(home, 'cache'),
-      ...(automation ? { WEBKIT_INSPECTOR_SERVER: `127.0.0.1:${inspectorPort}`, VEXIL_AUTOMATION: '1' } : {}),
+      ...(automation
+        ? { WEBKIT_INSPECTOR_SERVER: `127.0.0.1:${inspectorPort}`, VEXIL_AUTOMATION: '1' }
+        : {}),
       ...env,
     },
   });
@@ -132,6 +146,22 @@ export async function startSession({ env = {}, automation = true } = {}) {
   session.driverProcess = driverProcess;
   await waitForPort(driverPort);
   session.driver = await connectDriver(driverPort);
+  return session;
+}
+
+// For a test file: one session, started before its first test and stopped after its last. The
+// returned object takes on the session's fields once it has started, so tests use it as the
+// session itself. Set-up that needs the session goes in `prepare`, not in a before hook of the
+// file's own: node:test starts top-level before hooks side by side.
+export function useSession(options, prepare) {
+  const session = {};
+  before(async () => {
+    Object.assign(session, await startSession(options));
+    await prepare?.(session);
+  });
+  after(async () => {
+    await session.stop?.();
+  });
   return session;
 }
 
@@ -182,4 +212,56 @@ export async function switchToLabel(driver, label) {
     if (current === label) return handle;
   }
   throw new Error(`no web view for window ${label}`);
+}
+
+// Keeps every event that reaches the current page in window.__events; once per page.
+const recordEvents = `
+  if (!window.__events) {
+    window.__events = [];
+    const previous = window.vexilIpc.deliver;
+    window.vexilIpc.deliver = (m) => {
+      const msg = typeof m === 'string' ? JSON.parse(m) : m;
+      if (msg.type === 'event') window.__events.push(msg);
+      if (previous) previous(m);
+    };
+  }
+`;
+
+// Posts one invoke from the current page and hands back its answer message.
+const invokeScript = `
+  const [cmd, args, done] = arguments;
+  const id = Math.floor(Math.random() * 1e9);
+  const previous = window.vexilIpc.deliver;
+  window.vexilIpc.deliver = (m) => {
+    const msg = typeof m === 'string' ? JSON.parse(m) : m;
+    if (msg.type === 'answer' && msg.id === id) { window.vexilIpc.deliver = previous; done(msg); }
+    else if (previous) previous(m);
+  };
+  window.vexilIpc.post(JSON.stringify({ type: 'invoke', id, cmd, args }));
+`;
+
+// Waits in the page until it holds `count` recorded events, or for `ms`.
+const eventsScript = `
+  const [count, ms, done] = arguments;
+  const end = Date.now() + ms;
+  (function poll() {
+    if (window.__events.length >= count || Date.now() > end) done(window.__events);
+    else setTimeout(poll, 50);
+  })();
+`;
+
+// Invokes `cmd` from the page of window `label` through the bridge's message protocol, as the
+// page's own bridge would, and hands back the answer message. From then on that page keeps the
+// events that reach it, for eventsIn.
+export async function invokeIn(session, label, cmd, args) {
+  await switchToLabel(session.driver, label);
+  await session.driver.executeScript(recordEvents);
+  return session.driver.executeAsyncScript(invokeScript, cmd, args);
+}
+
+// The events kept in the page of window `label` (see invokeIn), once it holds `count` of them
+// or after `ms`.
+export async function eventsIn(session, label, count, ms) {
+  await switchToLabel(session.driver, label);
+  return session.driver.executeAsyncScript(eventsScript, count, ms);
 }

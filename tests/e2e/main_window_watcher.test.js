@@ -1,6 +1,6 @@
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startSession, switchToLabel, x11 } from './harness.js';
+import { switchToLabel, useSession, x11 } from './harness.js';
 
 // Registers a listener from the current page through the bridge's message protocol and keeps
 // what reaches it in window.__watched; resolves with the listen request's answer.
@@ -34,10 +34,8 @@ async function until(check, what, timeoutMs = 10000) {
   }
 }
 
-let session;
 let mainId;
-before(async () => {
-  session = await startSession();
+const session = useSession({}, async (session) => {
   // A page that is still loading may not answer yet.
   await until(
     () =>
@@ -67,9 +65,6 @@ before(async () => {
     'the main window on screen',
     20000,
   );
-});
-after(async () => {
-  await session?.stop();
 });
 
 test('the setup hook attaches the watcher to the main window', async () => {

@@ -1,7 +1,9 @@
 // The permission set seen from the real pages: which windows may call plug-in commands.
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startSession, switchToLabel, x11 } from './harness.js';
+import { readFileSync } from 'node:fs';
+import path from 'node:path';
+import { eventsIn, invokeIn, useSession, x11 } from './harness.js';
 
 const FLOATING = '可拖动番茄钟';
 const PURE = '纯倒计时';
@@ -10,70 +12,17 @@ const EVENT = 'e2e-permissions';
 const FLOATING_HANDLER = 900001;
 const PURE_HANDLER = 900002;
 
-let session;
-before(async () => {
-  session = await startSession();
-});
-after(async () => {
-  await session?.stop();
-});
-
-// Keeps every event that reaches the current page in window.__events.
-const recordEvents = `
-  if (!window.__events) {
-    window.__events = [];
-    const previous = window.vexilIpc.deliver;
-    window.vexilIpc.deliver = (m) => {
-      const msg = typeof m === 'string' ? JSON.parse(m) : m;
-      if (msg.type === 'event') window.__events.push(msg);
-      if (previous) previous(m);
-    };
-  }
-`;
-
-// Posts one invoke from the current page and hands back its answer message.
-const invokeScript = `
-  const [cmd, args, done] = arguments;
-  const id = Math.floor(Math.random() * 1e9);
-  const previous = window.vexilIpc.deliver;
-  window.vexilIpc.deliver = (m) => {
-    const msg = typeof m === 'string' ? JSON.parse(m) : m;
-    if (msg.type === 'answer' && msg.id === id) { window.vexilIpc.deliver = previous; done(msg); }
-    else if (previous) previous(m);
-  };
-  window.vexilIpc.post(JSON.stringify({ type: 'invoke', id, cmd, args }));
-`;
-
-// Waits in the page until it holds `count` recorded events, or for `ms`.
-const eventsScript = `
-  const [count, ms, done] = arguments;
-  const end = Date.now() + ms;
-  (function poll() {
-    if (window.__events.length >= count || Date.now() > end) done(window.__events);
-    else setTimeout(poll, 50);
-  })();
-`;
-
-async function invokeIn(label, cmd, args) {
-  await switchToLabel(session.driver, label);
-  await session.driver.executeScript(recordEvents);
-  return session.driver.executeAsyncScript(invokeScript, cmd, args);
-}
-
-async function eventsIn(label, count, ms) {
-  await switchToLabel(session.driver, label);
-  return session.driver.executeAsyncScript(eventsScript, count, ms);
-}
+const session = useSession();
 
 test('the floating clock listens; the pure countdown is refused but its greet is answered', async () => {
-  const listened = await invokeIn(FLOATING, 'plugin:event|listen', {
+  const listened = await invokeIn(session, FLOATING, 'plugin:event|listen', {
     event: EVENT,
     handler: FLOATING_HANDLER,
   });
   assert.equal(listened.ok, true, JSON.stringify(listened));
   assert.equal(listened.value, null);
 
-  const refused = await invokeIn(PURE, 'plugin:event|listen', {
+  const refused = await invokeIn(session, PURE, 'plugin:event|listen', {
     event: EVENT,
     handler: PURE_HANDLER,
   });
@@ -81,22 +30,22 @@ test('the floating clock listens; the pure countdown is refused but its greet is
     { ok: refused.ok, error: refused.error },
     { ok: false, error: 'Command plugin:event|listen not allowed by ACL' },
   );
-  const greeted = await invokeIn(PURE, 'greet', { name: '纯倒计时' });
+  const greeted = await invokeIn(session, PURE, 'greet', { name: '纯倒计时' });
   assert.equal(greeted.ok, true, JSON.stringify(greeted));
   assert.match(greeted.value, /纯倒计时/);
 
-  const emitted = await invokeIn('main', 'plugin:event|emit', {
+  const emitted = await invokeIn(session, 'main', 'plugin:event|emit', {
     event: EVENT,
     payload: { timeLeft: 1499 },
   });
   assert.equal(emitted.ok, true, JSON.stringify(emitted));
 
-  const floating = await eventsIn(FLOATING, 1, 5000);
+  const floating = await eventsIn(session, FLOATING, 1, 5000);
   assert.deepEqual(
     floating.filter((e) => e.event === EVENT),
     [{ type: 'event', listener: FLOATING_HANDLER, event: EVENT, payload: { timeLeft: 1499 } }],
   );
-  const pure = await eventsIn(PURE, 1, 500);
+  const pure = await eventsIn(session, PURE, 1, 500);
   assert.deepEqual(
     pure.filter((e) => e.event === EVENT),
     [],
@@ -119,11 +68,32 @@ async function waitUntil(check, ms = 5000) {
 
 test('the floating clock shows and hides its own window through the bridge', async () => {
   assert.equal(await floatingClockShown(), false);
-  const shown = await invokeIn(FLOATING, 'plugin:window|show', { label: FLOATING });
+  const shown = await invokeIn(session, FLOATING, 'plugin:window|show', { label: FLOATING });
   assert.equal(shown.ok, true, JSON.stringify(shown));
   assert.equal(await waitUntil(floatingClockShown), true);
 
-  const hidden = await invokeIn(FLOATING, 'plugin:window|hide', { label: FLOATING });
+  const hidden = await invokeIn(session, FLOATING, 'plugin:window|hide', { label: FLOATING });
   assert.equal(hidden.ok, true, JSON.stringify(hidden));
   assert.equal(await waitUntil(async () => !(await floatingClockShown())), true);
+});
+
+test("a page's log record lands in the log file in the line format", async () => {
+  const logged = await invokeIn(session, FLOATING, 'plugin:log|log', {
+    level: 3,
+    message: '番茄 e2e record',
+    location: 'vexil://localhost/draggable-pomodoro.html:1:1',
+  });
+  assert.equal(logged.ok, true, JSON.stringify(logged));
+  const refused = await invokeIn(session, PURE, 'plugin:log|log', { level: 3, message: 'nope' });
+  assert.equal(refused.error, 'Command plugin:log|log not allowed by ACL');
+
+  const file = path.join(session.home, 'data', 'com.kestrel-pad.app', 'logs', '青隼台.log');
+  const lines = readFileSync(file, 'utf8').split('\n');
+  const pattern =
+    /^\[\d{4}-\d{2}-\d{2}\]\[\d{2}:\d{2}:\d{2}\]\[webview:vexil:\/\/localhost\/draggable-pomodoro\.html:1:1\]\[INFO\] 番茄 e2e record$/;
+  assert.equal(lines.filter((l) => pattern.test(l)).length, 1, lines.join('\n'));
+  assert.equal(
+    lines.some((l) => l.includes('nope')),
+    false,
+  );
 });

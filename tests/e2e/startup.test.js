@@ -1,18 +1,15 @@
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startSession, switchToLabel, x11 } from './harness.js';
+import { invokeIn, switchToLabel, useSession, x11 } from './harness.js';
 
-let session;
-before(async () => {
-  session = await startSession();
-});
-after(async () => {
-  await session?.stop();
-});
+const session = useSession();
 
 test('the first two lines of standard output are the start lines', async () => {
   await session.app.out.waitFor('Initializing plugins...');
-  assert.deepEqual(session.app.out.lines.slice(0, 2), ['Starting Vexil app...', 'Initializing plugins...']);
+  assert.deepEqual(session.app.out.lines.slice(0, 2), [
+    'Starting Vexil app...',
+    'Initializing plugins...',
+  ]);
 });
 
 test('six web views exist and only the main window is visible', async () => {
@@ -23,38 +20,36 @@ test('six web views exist and only the main window is visible', async () => {
     await session.driver.switchTo().window(handle);
     labels.push(await session.driver.executeScript('return window.vexilIpc.label'));
   }
-  assert.deepEqual(labels.sort(), ['main', '番茄任务倒计时', '纯倒计时', '番茄计时', '自动计时', '可拖动番茄钟'].sort());
+  assert.deepEqual(
+    labels.sort(),
+    ['main', '番茄任务倒计时', '纯倒计时', '番茄计时', '自动计时', '可拖动番茄钟'].sort(),
+  );
   const visible = await x11(session, 'xdotool', ['search', '--onlyvisible', '--name', '.']);
   const names = [];
   for (const id of visible.out.split('\n').filter(Boolean)) {
     names.push((await x11(session, 'xdotool', ['getwindowname', id])).out);
   }
-  const ours = names.filter((n) => ['青隼台 (KestrelPad)', '番茄任务倒计时', '纯倒计时', '番茄计时', '自动计时', '番茄时钟'].includes(n));
+  const ours = names.filter((n) =>
+    [
+      '青隼台 (KestrelPad)',
+      '番茄任务倒计时',
+      '纯倒计时',
+      '番茄计时',
+      '自动计时',
+      '番茄时钟',
+    ].includes(n),
+  );
   assert.deepEqual(ours, ['青隼台 (KestrelPad)']);
 });
 
-const invokeScript = `
-  const [cmd, args, done] = arguments;
-  const id = Math.floor(Math.random() * 1e9);
-  const previous = window.vexilIpc.deliver;
-  window.vexilIpc.deliver = (m) => {
-    const msg = typeof m === 'string' ? JSON.parse(m) : m;
-    if (msg.type === 'answer' && msg.id === id) { window.vexilIpc.deliver = previous; done(msg); }
-    else if (previous) previous(m);
-  };
-  window.vexilIpc.post(JSON.stringify({ type: 'invoke', id, cmd, args }));
-`;
-
 test('a page invoke of greet is answered through the bridge', async () => {
-  await switchToLabel(session.driver, '番茄计时');
-  const answer = await session.driver.executeAsyncScript(invokeScript, 'greet', { name: '番茄 Kestrel' });
+  const answer = await invokeIn(session, '番茄计时', 'greet', { name: '番茄 Kestrel' });
   assert.equal(answer.ok, true);
   assert.match(answer.value, /番茄 Kestrel/);
 });
 
 test('an unknown command is rejected with "Command {} not found"', async () => {
-  await switchToLabel(session.driver, 'main');
-  const answer = await session.driver.executeAsyncScript(invokeScript, 'no_such_command', {});
+  const answer = await invokeIn(session, 'main', 'no_such_command', {});
   assert.deepEqual(answer.ok, false);
   assert.equal(answer.error, 'Command no_such_command not found');
 });

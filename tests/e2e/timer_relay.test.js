@@ -1,6 +1,6 @@
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startSession, switchToLabel, x11 } from './harness.js';
+import { switchToLabel, useSession, x11 } from './harness.js';
 
 // From the current page: listen to `event` under `handler` through the bridge's message
 // protocol, keeping each arrival with its time in window.__relay.events, then invoke `cmd` and
@@ -28,13 +28,7 @@ const listenAndInvokeScript = `
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-let session;
-before(async () => {
-  session = await startSession();
-});
-after(async () => {
-  await session?.stop();
-});
+const session = useSession();
 
 test(
   'open_draggable_pomodoro_window shows the floating clock and its page receives five update-task events',

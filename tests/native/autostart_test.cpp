@@ -4,10 +4,10 @@
 #include <fstream>
 #include <future>
 #include <map>
-#include <sstream>
 #include <vexil/autostart.hpp>
 #include <vexil/plugins.hpp>
 
+#include "temp_dir.hpp"
 #include "test_app.hpp"
 
 namespace fs = std::filesystem;
@@ -15,6 +15,8 @@ namespace fs = std::filesystem;
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+using kestrel::testing::read_file;
+using kestrel::testing::unique_test_dir;
 
 // The two places in memory, with switches for the failures the system can give.
 class MemoryStore final : public vexil::AutostartStore {
@@ -156,26 +158,9 @@ TEST(Autostart, TheRunTextJoinsArgumentsWithBlanks) {
 
 // The desktop's autostart folder.
 
-fs::path fresh_dir(const std::string& name) {
-    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-    std::string unique = std::string(info->test_suite_name()) + "-" + info->name();
-    std::ranges::replace(unique, '/', '-');
-    const fs::path dir = fs::path(testing::TempDir()) / ("autostart-" + name + "-" + unique);
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
-}
-
-std::string read(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 class XdgStore : public testing::Test {
   protected:
-    fs::path config = fresh_dir("config");
+    fs::path config = unique_test_dir("autostart-config");
     fs::path entry = config / "autostart" / "青隼台.desktop";
     vexil::Autostart autostart{
         vexil::make_xdg_autostart_store(config), kName, {"/opt/kestrel/kestrelpad", {}}};
@@ -184,7 +169,7 @@ class XdgStore : public testing::Test {
 TEST_F(XdgStore, EnableWritesAnEntryThatStartsTheProgram) {
     EXPECT_EQ(autostart.is_enabled(), false);
     ASSERT_TRUE(autostart.enable().has_value());
-    EXPECT_EQ(read(entry),
+    EXPECT_EQ(read_file(entry),
               "[Desktop Entry]\nType=Application\nName=青隼台\nExec=/opt/kestrel/kestrelpad\n");
     EXPECT_EQ(autostart.is_enabled(), true);
     ASSERT_TRUE(autostart.disable().has_value());
@@ -204,7 +189,7 @@ TEST_F(XdgStore, TheDesktopsSwitchOffMarksReadAsDisabledAndEnableClearsThem) {
         EXPECT_EQ(autostart.is_enabled(), false) << mark;
         ASSERT_TRUE(autostart.enable().has_value());
         EXPECT_EQ(
-            read(entry),
+            read_file(entry),
             "# kept\n[Desktop Entry]\nType=Application\nName=青隼台\nExec=/opt/kestrel/kestrelpad\n"
             "Comment=kept\n[Desktop Action other]\nHidden=true\n")
             << mark;
@@ -236,7 +221,7 @@ TEST(DesktopExec, QuotesWhatTheEntryFormatReserves) {
 
 // The plug-in as the pages reach it: the running executable under the product name.
 TEST(AutostartPlugin, SwitchesTheEntryOfTheRunningExecutable) {
-    const auto config = fresh_dir("plugin");
+    const auto config = unique_test_dir("autostart-plugin");
     setenv("XDG_CONFIG_HOME", config.c_str(), 1);
     auto plugin = vexil::plugins::autostart();
     kestrel::testing::TestApp app;
@@ -256,7 +241,7 @@ TEST(AutostartPlugin, SwitchesTheEntryOfTheRunningExecutable) {
     };
     EXPECT_EQ(call("is_enabled"), (vexil::Json{{"ok", true}, {"v", false}}));
     EXPECT_EQ(call("enable"), (vexil::Json{{"ok", true}, {"v", nullptr}}));
-    const auto text = read(config / "autostart" / "青隼台.desktop");
+    const auto text = read_file(config / "autostart" / "青隼台.desktop");
     EXPECT_NE(
         text.find("\nExec=" +
                   vexil::desktop_exec_quote(fs::read_symlink("/proc/self/exe").string()) + "\n"),

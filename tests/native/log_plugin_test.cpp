@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -13,29 +12,15 @@
 #include <vexil/plugins.hpp>
 
 #include "plugins/log_file.hpp"
+#include "temp_dir.hpp"
 #include "test_app.hpp"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// A folder of this test's own: ctest runs the cases of one binary side by side.
-fs::path fresh_dir(const std::string& name) {
-    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-    std::string unique = std::string(info->test_suite_name()) + "-" + info->name();
-    std::ranges::replace(unique, '/', '-');
-    const fs::path dir = fs::path(testing::TempDir()) / ("log-" + name + "-" + unique);
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
-}
-
-std::string read(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using kestrel::testing::read_file;
+using kestrel::testing::unique_test_dir;
 
 void fill(const fs::path& p, std::size_t bytes) { std::ofstream(p, std::ios::binary) << std::string(bytes, 'x'); }
 
@@ -49,7 +34,7 @@ class LogFileLimit : public testing::TestWithParam<LimitCase> {};
 
 TEST_P(LogFileLimit, KeepsOneFileUnderTheLimitWithoutCuttingRecords) {
     const auto [existing, record, expected] = GetParam();
-    const auto path = fresh_dir("limit") / "logs" / "青隼台.log";
+    const auto path = unique_test_dir("log-limit") / "logs" / "青隼台.log";
     fs::create_directories(path.parent_path());
     if (existing > 0) fill(path, existing);
     auto file = vexil::SizeLimitedFile::open(path, 40000);
@@ -68,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
                     LimitCase{50000, 5, 5}));
 
 TEST(LogFile, FolderThatCannotBeMadeFails) {
-    const auto dir = fresh_dir("blocked");
+    const auto dir = unique_test_dir("log-blocked");
     fill(dir / "logs", 3);  // a file where the folder should be
     auto file = vexil::SizeLimitedFile::open(dir / "logs" / "a.log", 40000);
     ASSERT_FALSE(file.has_value());
@@ -78,7 +63,7 @@ TEST(LogFile, FolderThatCannotBeMadeFails) {
 class LogPluginTest : public testing::Test {
 protected:
     void SetUp() override {
-        data_ = fresh_dir("plugin");
+        data_ = unique_test_dir("log-plugin");
         setenv("XDG_DATA_HOME", data_.c_str(), 1);
     }
     void TearDown() override { vexil::set_log_sink({}); }
@@ -105,7 +90,7 @@ TEST_F(LogPluginTest, PageRecordsGoToTheFileInTheLineFormat) {
     EXPECT_EQ(call({{"message", "x"}})["v"],
               "invalid args `level` for command `plugin:log|log`: command plugin:log|log missing required key level");
 
-    const std::string text = read(log_path());
+    const std::string text = read_file(log_path());
     const std::regex line(R"(\[\d{4}-\d{2}-\d{2}\]\[\d{2}:\d{2}:\d{2}\]\[([^\]]*)\]\[([A-Z]+)\] (.*))");
     std::vector<std::string> seen;
     std::istringstream lines(text);
@@ -131,7 +116,7 @@ TEST_F(LogPluginTest, RecordsFromManyThreadsAreWrittenWhole) {
         });
     }
     for (auto& th : threads) th.join();
-    std::istringstream lines(read(log_path()));
+    std::istringstream lines(read_file(log_path()));
     int count = 0;
     for (std::string l; std::getline(lines, l); ++count) {
         EXPECT_TRUE(std::regex_match(l, std::regex(R"(\[[-0-9]+\]\[[:0-9]+\]\[vexil::test\]\[DEBUG\] thread \d record \d+ z{40})"))) << l;

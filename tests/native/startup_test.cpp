@@ -1,60 +1,20 @@
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <algorithm>
-#include <array>
 #include <filesystem>
-#include <functional>
-#include <cstdio>
 #include <fstream>
-#include <sstream>
 #include <string>
+
+#include "probe_run.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-    int exit_code = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string slurp(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// Runs the start-up probe in a child process with its streams sent to files and its home in
-// a folder of its own. `prepare` may lay out that home first.
-fs::path probe_home(const std::string& scenario) {
-    // ctest runs the cases side by side: each gets a home of its own.
-    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(info->test_suite_name()) + "-" + info->name() + "-" + scenario;
-    std::ranges::replace(name, '/', '-');
-    return fs::path(testing::TempDir()) / name;
-}
-
-Outcome run_probe(const std::string& scenario, const std::function<void(const fs::path&)>& prepare = {}) {
-    const fs::path dir = probe_home(scenario);
-    fs::remove_all(dir);
-    fs::create_directories(dir / "data");
-    if (prepare) prepare(dir);
-    const std::string out = (dir / "out").string();
-    const std::string err = (dir / "err").string();
-    const std::string cmd = "HOME=" + dir.string() + " XDG_DATA_HOME=" + (dir / "data").string() +
-                            " XDG_CONFIG_HOME=" + (dir / "config").string() + " " +
-                            std::string(KESTREL_BINARY_DIR) + "/probes/startup_probe " + scenario +
-                            " >" + out + " 2>" + err;
-    const int status = std::system(cmd.c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(out), slurp(err)};
-}
+using kestrel::testing::run_startup_probe;
+using kestrel::testing::ScenarioName;
 
 TEST(Startup, WritesTheStartLinesFirstAndExitsWhenTheLastWindowIsGone) {
-    const auto r = run_probe("close-windows");
+    const auto r = run_startup_probe("close-windows");
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(r.out.rfind("Starting Vexil app...\nInitializing plugins...\n", 0), 0u) << r.out;
     // The setup hook runs after all six windows exist; closing main leaves the other five.
@@ -63,7 +23,7 @@ TEST(Startup, WritesTheStartLinesFirstAndExitsWhenTheLastWindowIsGone) {
 }
 
 TEST(Startup, BuildsTheContextOnANamedThreadWithAnEightMebibyteStack) {
-    const auto r = run_probe("context-thread");
+    const auto r = run_startup_probe("context-thread");
     EXPECT_EQ(r.exit_code, 0) << r.err;
     // The system keeps 15 bytes of a thread's name.
     EXPECT_NE(r.out.find("context thread: generated vexil | generated vexil context creation | 8388608"),
@@ -72,7 +32,7 @@ TEST(Startup, BuildsTheContextOnANamedThreadWithAnEightMebibyteStack) {
 }
 
 TEST(Startup, ALogFolderThatCannotBeMadeStopsStartUp) {
-    const auto r = run_probe("close-windows", [](const fs::path& home) {
+    const auto r = run_startup_probe("close-windows", [](const fs::path& home) {
         fs::create_directories(home / "data" / "com.kestrel-pad.app");
         std::ofstream(home / "data" / "com.kestrel-pad.app" / "logs") << "not a folder";
     });
@@ -82,10 +42,9 @@ TEST(Startup, ALogFolderThatCannotBeMadeStopsStartUp) {
 }
 
 TEST(Startup, TheLogFileLiesInTheApplicationsFolder) {
-    const auto r = run_probe("close-windows");
+    const auto r = run_startup_probe("close-windows");
     EXPECT_EQ(r.exit_code, 0) << r.err;
-    const fs::path home = probe_home("close-windows");
-    EXPECT_TRUE(fs::exists(home / "data" / "com.kestrel-pad.app" / "logs" / "青隼台.log"));
+    EXPECT_TRUE(fs::exists(r.home / "data" / "com.kestrel-pad.app" / "logs" / "青隼台.log"));
 }
 
 struct FailureCase {
@@ -96,7 +55,7 @@ struct FailureCase {
 class StartupFailure : public testing::TestWithParam<FailureCase> {};
 
 TEST_P(StartupFailure, EndsWithCode101AndTheMessageOnStandardError) {
-    const auto r = run_probe(GetParam().scenario);
+    const auto r = run_startup_probe(GetParam().scenario);
     EXPECT_EQ(r.exit_code, 101);
     EXPECT_NE(r.err.find(GetParam().message), std::string::npos) << r.err;
     EXPECT_EQ(r.out.rfind("Starting Vexil app...\nInitializing plugins...\n", 0), 0u) << r.out;
@@ -110,10 +69,6 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"window-fails", "Failed to setup app: the display went away\n"},
         FailureCase{"setup-fails",
                     "Failed to setup app: error encountered during setup hook: main window missing\n"}),
-    [](const auto& info) {
-        std::string name = info.param.scenario;
-        std::erase(name, '-');
-        return name;
-    });
+    ScenarioName{});
 
 }  // namespace

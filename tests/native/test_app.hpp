@@ -89,10 +89,12 @@ private:
 
 class TestApp {
 public:
-    explicit TestApp(vexil::CommandHandler handler = command_handler, vexil::SetupHook setup = {}) {
+    explicit TestApp(vexil::CommandHandler handler = command_handler, vexil::SetupHook setup = {},
+                     std::vector<std::unique_ptr<vexil::Plugin>> plugins = {}) {
         auto backend = std::make_unique<vexil::HeadlessBackend>();
         backend_ = backend.get();
         vexil::Builder builder;
+        for (auto& plugin : plugins) builder.plugin(std::move(plugin));
         builder.invoke_handler(std::move(handler));
         if (setup) builder.setup(std::move(setup));
         auto context = config::build_app_context(config::asset_table());
@@ -118,13 +120,18 @@ public:
     vexil::AppHandle handle() const { return app_->handle(); }
     PageProbe& page(const std::string& label) { return *pages_.at(label); }
 
-    // Sends an invoke from a page and waits for its answer.
-    vexil::Json invoke(const std::string& label, const std::string& cmd, const vexil::Json& args) {
+    // Posts an invoke from a page without waiting; its id.
+    std::int64_t post(const std::string& label, const std::string& cmd, const vexil::Json& args) {
         const auto id = next_id_++;
         const vexil::Json msg = {{"type", "invoke"}, {"id", id}, {"cmd", cmd}, {"args", args}};
         backend_->page_post(label, msg.dump());
-        auto answer = page(label).answer(id);
-        return answer.value_or(vexil::Json{{"timeout", true}});
+        return id;
+    }
+
+    // Sends an invoke from a page and waits for its answer.
+    vexil::Json invoke(const std::string& label, const std::string& cmd, const vexil::Json& args) {
+        const auto id = post(label, cmd, args);
+        return page(label).answer(id).value_or(vexil::Json{{"timeout", true}});
     }
 
     // Registers a listener for `event` in the page of `label`, as the page bridge does; the

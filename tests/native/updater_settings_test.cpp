@@ -1,11 +1,8 @@
 #include "plugins/updater_settings.hpp"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <vexil/builder.hpp>
 #include <vexil/headless.hpp>
 #include <vexil/plugins.hpp>
@@ -13,19 +10,16 @@
 #include "config/assets.hpp"
 #include "config/identity.hpp"
 #include "config/plugin_settings.hpp"
+#include "probe_run.hpp"
 
 namespace fs = std::filesystem;
 
 namespace {
 
+using kestrel::testing::read_file;
+using kestrel::testing::run_startup_probe;
+using kestrel::testing::ScenarioName;
 using vexil::Json;
-
-std::string read(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // Standard base64, as the key setting is written; none for anything else.
 std::optional<std::string> base64_decode(std::string_view text) {
@@ -83,7 +77,7 @@ TEST(PluginSettings, ThePublicKeyIsTheProjectsMinisignKeyInBase64) {
     const auto key_line = text->substr(newline + 1);
     EXPECT_TRUE(key_line.starts_with("RW")) << key_line;
     EXPECT_EQ(key_line.size(), 57u) << key_line;  // 56 characters and the line feed
-    EXPECT_EQ(*text, read(fs::path(KESTREL_SOURCE_DIR) / "keys" / "updater.pub"));
+    EXPECT_EQ(*text, read_file(fs::path(KESTREL_SOURCE_DIR) / "keys" / "updater.pub"));
 }
 
 struct ReaderCase {
@@ -176,26 +170,6 @@ TEST(UpdaterPlugin, TheNotificationSectionAndTheActiveKeysChangeNothing) {
 }
 
 // Start-up with a refused section, in a child process as the program runs.
-struct Outcome {
-    int exit_code = -1;
-    std::string out;
-    std::string err;
-    fs::path home;
-};
-
-Outcome run_probe(const std::string& scenario) {
-    const fs::path dir = fs::path(testing::TempDir()) / ("updater-probe-" + scenario);
-    fs::remove_all(dir);
-    fs::create_directories(dir / "data");
-    const std::string cmd = "HOME=" + dir.string() + " XDG_DATA_HOME=" + (dir / "data").string() +
-                            " XDG_CONFIG_HOME=" + (dir / "config").string() + " " +
-                            KESTREL_BINARY_DIR + "/probes/startup_probe " + scenario + " >" +
-                            (dir / "out").string() + " 2>" + (dir / "err").string();
-    const int status = std::system(cmd.c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read(dir / "out"), read(dir / "err"),
-            dir};
-}
-
 struct StartupRow {
     const char* scenario;
     const char* reason;
@@ -204,7 +178,7 @@ struct StartupRow {
 class UpdaterStartup : public testing::TestWithParam<StartupRow> {};
 
 TEST_P(UpdaterStartup, StopsWithCode101AndTheUpdatersText) {
-    const auto r = run_probe(GetParam().scenario);
+    const auto r = run_startup_probe(GetParam().scenario);
     EXPECT_EQ(r.exit_code, 101);
     EXPECT_EQ(
         r.err,
@@ -222,14 +196,10 @@ INSTANTIATE_TEST_SUITE_P(
                                "like `https`."},
                     StartupRow{"updater-unreadable",
                                "invalid type: integer `5`, expected a string"}),
-    [](const auto& info) {
-        std::string name = info.param.scenario;
-        std::erase(name, '-');
-        return name;
-    });
+    ScenarioName{});
 
 TEST(PluginRegistration, TheOpenersPageScriptComesBeforeTheDialogs) {
-    const auto r = run_probe("plugin-scripts");
+    const auto r = run_startup_probe("plugin-scripts");
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_NE(r.out.find("opener script before dialog script: true"), std::string::npos) << r.out;
 }
