@@ -21,11 +21,12 @@ void on_request(WebKitURISchemeRequest* request, gpointer) {
     g_object_unref(stream);
 }
 
-// "--accel=never|always|ondemand" and "--cache=viewer|browser|docbrowser" let the benchmark
-// try WebKit's choices; the defaults are the cheapest ones measured.
+// "--accel=never|always|ondemand", "--cache=viewer|browser|docbrowser" and "--jit=off|on" let
+// the benchmark try WebKit's choices; the defaults are the cheapest ones measured.
 struct Choices {
     WebKitHardwareAccelerationPolicy accel = WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER;
     WebKitCacheModel cache = WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER;
+    bool jit = false;
 };
 
 Choices parse(int argc, char** argv) {
@@ -38,6 +39,7 @@ Choices parse(int argc, char** argv) {
         }
         if (arg == "--cache=browser") choices.cache = WEBKIT_CACHE_MODEL_WEB_BROWSER;
         if (arg == "--cache=docbrowser") choices.cache = WEBKIT_CACHE_MODEL_DOCUMENT_BROWSER;
+        if (arg == "--jit=on") choices.jit = true;
     }
     return choices;
 }
@@ -46,6 +48,8 @@ Choices parse(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     const Choices choices = parse(argc, argv);
+    // WebKit's processes take JavaScriptCore's options from the environment only.
+    if (!choices.jit) g_setenv("JSC_useJIT", "false", FALSE);
     gdk_set_allowed_backends("x11");
     if (!gtk_init_check(nullptr, nullptr)) {
         std::fputs("startup_floor: cannot open the display\n", stderr);

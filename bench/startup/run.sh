@@ -57,7 +57,8 @@ home_for() {
 # such programs make the USS figures too low.
 foreign_webkit=0
 count_foreign() {
-  if pgrep -x WebKitWebProces >/dev/null || pgrep -x WebKitWebProcess >/dev/null; then
+  # The name as the kernel keeps it (15 bytes); ended ones that wait to be reaped map nothing.
+  if pgrep -x -r D,R,S WebKitWebProces >/dev/null; then
     foreign_webkit=$((foreign_webkit + 1))
   fi
 }

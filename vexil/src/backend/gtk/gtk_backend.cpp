@@ -7,6 +7,7 @@
 #include "backend/gtk/gtk_thread.hpp"
 #include "backend/gtk/monitor.hpp"
 #include "backend/gtk/scheme_handler.hpp"
+#include "backend/gtk/tuning.hpp"
 #include "backend/gtk/view_settings.hpp"
 #include "backend/gtk/web_context.hpp"
 #include "backend/gtk/window_factory.hpp"
@@ -14,10 +15,11 @@
 
 namespace vexil::gtk {
 
-GtkBackend::GtkBackend(GObjectPtr<WebKitWebContext> context, bool automation)
+GtkBackend::GtkBackend(GObjectPtr<WebKitWebContext> context, bool automation, bool drop_jit_setting)
     : host_(std::make_unique<WindowHost>()),
       context_(std::move(context)),
-      settings_(make_view_settings(automation)) {
+      settings_(make_view_settings(automation)),
+      drop_jit_setting_(drop_jit_setting) {
     host_->automation = automation;
     register_scheme_handler(context_.get(), &host_->events.asset_request);
     if (automation) serve_automation(context_.get(), *host_);
@@ -50,6 +52,9 @@ std::expected<void, std::string> GtkBackend::create_window(const WindowConfig& c
     const ViewShared shared{context_.get(), settings_.get()};
     auto created = create_native_window(*host_, shared, config, init_script);
     if (!created) return std::unexpected(std::move(created.error()));
+    // WebKit starts its network and web processes with the first view's load; programs started
+    // later (a mail program, a browser, an installer) get the environment without the setting.
+    if (std::exchange(drop_jit_setting_, false)) g_unsetenv(kJitVariable);
     return {};
 }
 

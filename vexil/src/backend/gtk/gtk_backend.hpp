@@ -12,7 +12,9 @@ namespace vexil::gtk {
 // Windows and web views on GTK 3 and WebKitGTK; everything but post() on the GTK thread.
 class GtkBackend final : public Backend {
   public:
-    GtkBackend(GObjectPtr<WebKitWebContext> context, bool automation);
+    // `drop_jit_setting`: the JIT setting in the environment was put there for WebKit's processes
+    // and is removed once they have started.
+    GtkBackend(GObjectPtr<WebKitWebContext> context, bool automation, bool drop_jit_setting);
     ~GtkBackend() override;
 
     void set_events(BackendEvents events) override;
@@ -32,6 +34,7 @@ class GtkBackend final : public Backend {
     MainLoop loop_;
     GObjectPtr<WebKitWebContext> context_;
     GObjectPtr<WebKitSettings> settings_;
+    bool drop_jit_setting_;
 };
 
 }  // namespace vexil::gtk

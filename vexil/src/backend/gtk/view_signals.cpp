@@ -45,6 +45,14 @@ void on_mail_handler_done(GObject*, GAsyncResult* result, gpointer) {
     }
 }
 
+void open_mail_handler(const char* uri) {
+    GdkAppLaunchContext* const launch =
+        gdk_display_get_app_launch_context(gdk_display_get_default());
+    g_app_info_launch_default_for_uri_async(uri, G_APP_LAUNCH_CONTEXT(launch), nullptr,
+                                            &on_mail_handler_done, nullptr);
+    g_object_unref(launch);
+}
+
 gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
                           WebKitPolicyDecisionType type, gpointer) {
     VEXIL_ASSERT_GTK_THREAD();
@@ -62,8 +70,7 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
             if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
             break;
         case Navigation::MailTo:
-            g_app_info_launch_default_for_uri_async(uri, nullptr, nullptr, &on_mail_handler_done,
-                                                    nullptr);
+            open_mail_handler(uri);
             break;
         case Navigation::Refuse:
             break;

@@ -11,8 +11,8 @@ namespace {
 
 gint logical(double value) { return static_cast<gint>(std::lround(value)); }
 
-// A real server timestamp: window managers (openbox among them) refuse to activate a window
-// for a request without one, and an operation posted from a worker has no current event.
+// Window managers that prevent focus stealing judge an activation request by its time; an
+// operation posted from a worker has no current event, so the X server's present time stands in.
 guint32 activation_time(GtkWindow* window) {
     const guint32 now = gtk_get_current_event_time();
     if (now != GDK_CURRENT_TIME) return now;
@@ -68,10 +68,22 @@ struct Apply {
         restore_position();
         gtk_window_present_with_time(win(), activation_time(win()));
     }
+    // The move continues the press on the page; once that button is up there is nothing to
+    // continue (a move begun then would follow the pointer until the next click).
     void operator()(const op::StartDragging&) const {
-        if (!w.last_press) return;
+        if (!w.last_press || !button_held(w.last_press->button)) return;
         gtk_window_begin_move_drag(win(), static_cast<gint>(w.last_press->button),
                                    w.last_press->x_root, w.last_press->y_root, w.last_press->time);
+    }
+
+    bool button_held(guint button) const {
+        GdkWindow* const gdk_window = gtk_widget_get_window(GTK_WIDGET(win()));
+        if (gdk_window == nullptr || button < 1 || button > 5) return false;
+        GdkDevice* const pointer =
+            gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_window_get_display(gdk_window)));
+        GdkModifierType state{};
+        gdk_window_get_device_position(gdk_window, pointer, nullptr, nullptr, &state);
+        return (state & (GDK_BUTTON1_MASK << (button - 1))) != 0;
     }
 };
 

@@ -77,7 +77,6 @@ void on_destroy(GtkWidget*, gpointer data) {
     WindowHost* const host = w.host;
     if (host == nullptr) return;
     // Forget first: whatever the core does on this event must no longer find the window.
-    const WindowRef keep = host->find(w.label);
     host->forget(w.label);
     w.host = nullptr;
     w.window = nullptr;
