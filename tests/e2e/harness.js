@@ -112,10 +112,12 @@ export function x11(session, cmd, args) {
   });
 }
 
-// Starts display, program and WebDriver. `env` adds to the program's environment.
-export async function startSession({ env = {}, automation = true } = {}) {
+// Starts display, program and WebDriver. `env` adds to the program's environment. `home` runs
+// the program in an existing home folder, which is then left in place when the session stops;
+// without it a fresh one is made and removed.
+export async function startSession({ env = {}, automation = true, home: givenHome } = {}) {
   const { display, pids } = await startDisplay();
-  const home = mkdtempSync(path.join(os.tmpdir(), 'kestrel-e2e-'));
+  const home = givenHome ?? mkdtempSync(path.join(os.tmpdir(), 'kestrel-e2e-'));
   const inspectorPort = await freePort();
   const driverPort = await freePort();
   const app = startProcess(program, [], {
@@ -133,7 +135,15 @@ export async function startSession({ env = {}, automation = true } = {}) {
       ...env,
     },
   });
-  const session = { display, home, app, pids, driver: null, driverProcess: null };
+  const session = {
+    display,
+    home,
+    keepHome: givenHome !== undefined,
+    app,
+    pids,
+    driver: null,
+    driverProcess: null,
+  };
   session.stop = () => stopSession(session);
   if (!automation) return session;
 
@@ -201,7 +211,7 @@ async function stopSession(session) {
     if (child && child.exitCode === null && child.signalCode === null) child.kill('SIGTERM');
   }
   await session.app.exited;
-  rmSync(session.home, { recursive: true, force: true });
+  if (!session.keepHome) rmSync(session.home, { recursive: true, force: true });
 }
 
 // Switches WebDriver to the window whose page has this window label.

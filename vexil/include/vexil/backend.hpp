@@ -42,7 +42,7 @@ struct WindowState {
 // Windows, web views and the event loop. The gtk backend is the real one; the headless backend
 // keeps windows as records for tests. Everything but post() is called on the event-loop thread.
 class Backend {
-public:
+  public:
     virtual ~Backend() = default;
 
     virtual void set_events(BackendEvents events) = 0;
@@ -67,6 +67,9 @@ public:
         (void)label;
         return std::nullopt;
     }
+
+    // The icon of every window that has none of its own; before run().
+    virtual void set_default_icon(const Icon& icon) { (void)icon; }
 
     // The origin of the pages, for example "vexil://localhost".
     virtual std::string origin() const = 0;

@@ -58,6 +58,7 @@ int Manager::run() {
     };
     backend_->set_events(std::move(events));
 
+    backend_->set_default_icon(context_.default_icon);
     const int code = backend_->run([this] { on_ready(); });
     pool_.stop();
     pool_.join();

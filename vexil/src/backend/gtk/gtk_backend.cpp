@@ -11,7 +11,9 @@
 #include "backend/gtk/view_settings.hpp"
 #include "backend/gtk/web_context.hpp"
 #include "backend/gtk/window_factory.hpp"
+#include "backend/gtk/window_icon.hpp"
 #include "backend/gtk/window_ops.hpp"
+#include "backend/gtk/window_state.hpp"
 
 namespace vexil::gtk {
 
@@ -76,6 +78,17 @@ std::optional<MonitorInfo> GtkBackend::current_monitor(const std::string& label)
     VEXIL_ASSERT_GTK_THREAD();
     const WindowRef window = host_->find(label);
     return window ? monitor_of(*window) : std::nullopt;
+}
+
+std::optional<WindowState> GtkBackend::window_state(const std::string& label) {
+    VEXIL_ASSERT_GTK_THREAD();
+    const WindowRef window = host_->find(label);
+    return window ? state_of(*window) : std::nullopt;
+}
+
+void GtkBackend::set_default_icon(const Icon& icon) {
+    VEXIL_ASSERT_GTK_THREAD();
+    if (const auto pixbuf = icon_pixbuf(icon)) gtk_window_set_default_icon(pixbuf.get());
 }
 
 std::string GtkBackend::origin() const { return kOrigin; }

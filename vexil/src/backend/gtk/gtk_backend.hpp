@@ -26,6 +26,8 @@ class GtkBackend final : public Backend {
     void evaluate_script(const std::string& label, const std::string& script) override;
     void apply(const std::string& label, const WindowOp& op) override;
     std::optional<MonitorInfo> current_monitor(const std::string& label) override;
+    std::optional<WindowState> window_state(const std::string& label) override;
+    void set_default_icon(const Icon& icon) override;
     std::string origin() const override;
 
   private:

@@ -17,6 +17,9 @@ std::expected<std::unique_ptr<Backend>, std::string> make_backend(Options option
     if (jit_set_here) g_setenv(kJitVariable, kJitValue, TRUE);
     // Windows must be placed and kept above others, which only X11 allows (XWayland on Wayland).
     gdk_set_allowed_backends("x11");
+    // WM_CLASS (name, class), by which desktops match the windows to the desktop entry's
+    // StartupWMClass. The name is the program name, set before GTK reads it.
+    g_set_prgname("kestrelpad");
     if (!gtk_init_check(nullptr, nullptr)) {
         const char* const display = std::getenv("DISPLAY");
         return std::unexpected(std::string("cannot start GTK: no X11 display could be opened") +
@@ -24,6 +27,9 @@ std::expected<std::unique_ptr<Backend>, std::string> make_backend(Options option
                                     ? std::string(" (DISPLAY=") + display + ")"
                                     : std::string(" (DISPLAY is not set)")));
     }
+    // GTK's start-up replaces the class with the capitalised program name; set after it and
+    // before any window exists.
+    gdk_set_program_class("kestrelpad");
     record_gtk_thread();
     auto context = make_web_context(options.data_dir, options.automation);
     if (!context) return std::unexpected(std::move(context.error()));

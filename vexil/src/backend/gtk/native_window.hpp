@@ -37,7 +37,12 @@ struct NativeWindow {
     std::optional<ButtonPress> last_press;
     // Where a hidden window will be shown again; GTK forgets the place of an unmapped window.
     std::optional<std::pair<gint, gint>> hidden_position;
+    // From the window-state events; GTK has no getter for these.
     bool iconified = false;
+    bool maximized = false;
+    bool fullscreen = false;
+    // What was last asked of the window manager: X11 cannot tell whether it keeps a window above.
+    bool keep_above = false;
     std::optional<PhysicalSize> reported_size;
     std::optional<PhysicalPosition> reported_position;
     WindowHost* host = nullptr;

@@ -53,6 +53,7 @@ std::expected<WindowRef, std::string> create_native_window(WindowHost& host,
     auto window = std::make_shared<NativeWindow>();
     window->label = config.label;
     window->resizable = config.resizable;
+    window->keep_above = config.always_on_top;
     window->host = &host;
     window->window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
     window->view = make_view(host, shared, content.get());

@@ -50,7 +50,10 @@ struct Apply {
     }
     void operator()(const op::Minimize&) const { gtk_window_iconify(win()); }
     void operator()(const op::Unminimize&) const { gtk_window_deiconify(win()); }
-    void operator()(const op::SetAlwaysOnTop& o) const { gtk_window_set_keep_above(win(), o.on); }
+    void operator()(const op::SetAlwaysOnTop& o) const {
+        w.keep_above = o.on;
+        gtk_window_set_keep_above(win(), o.on);
+    }
     void operator()(const op::SetSize& o) const {
         const gint width = logical(o.size.width);
         const gint height = logical(o.size.height);

@@ -48,8 +48,11 @@ gboolean on_configure(GtkWidget* widget, GdkEventConfigure* event, gpointer data
 gboolean on_window_state(GtkWidget* widget, GdkEventWindowState* event, gpointer data) {
     VEXIL_ASSERT_GTK_THREAD();
     NativeWindow& w = record(data);
+    const GdkWindowState state = event->new_window_state;
+    w.maximized = (state & GDK_WINDOW_STATE_MAXIMIZED) != 0;
+    w.fullscreen = (state & GDK_WINDOW_STATE_FULLSCREEN) != 0;
     if ((event->changed_mask & GDK_WINDOW_STATE_ICONIFIED) == 0) return FALSE;
-    w.iconified = (event->new_window_state & GDK_WINDOW_STATE_ICONIFIED) != 0;
+    w.iconified = (state & GDK_WINDOW_STATE_ICONIFIED) != 0;
     report_size(w, w.iconified ? PhysicalSize{0, 0} : device_size(GTK_WINDOW(widget)));
     return FALSE;
 }
