@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <future>
 #include <thread>
 
 #include <vexil/args.hpp>
@@ -214,6 +215,24 @@ TEST(Responder, ADroppedCallIsStillAnsweredOnce) {
     twice.reject("late");
     EXPECT_EQ(answers.size(), 2u);
     EXPECT_TRUE(answers[1].first);
+}
+
+// Work still queued when the loop ends is dropped; a responder it held answers the call then,
+// which posts once more. That post must be refused, not wait for the loop's own lock.
+TEST(Responder, WorkDroppedAtTheLoopsEndStillAnswersWithoutBlocking) {
+    TestApp app;
+    auto& backend = app.backend();
+    auto answered = std::make_shared<std::promise<bool>>();
+    auto done = answered->get_future();
+    backend.post([&backend, answered] {
+        auto responder = std::make_shared<vexil::Responder>(
+            [&backend, answered](bool, Json) { answered->set_value(backend.post([] {})); });
+        backend.post([responder] { responder->resolve(nullptr); });
+        backend.quit(0);  // the task above never runs
+    });
+    ASSERT_EQ(done.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    EXPECT_FALSE(done.get());
+    EXPECT_EQ(app.exit_code(), 0);
 }
 
 }  // namespace

@@ -77,6 +77,30 @@ TEST(EventModule, UnlistenStopsDelivery) {
     EXPECT_TRUE(events_in(app, kFloating).empty());
 }
 
+// Copying or writing out a value recurses per level, so a page's deeply nested arguments are
+// refused with an answer instead of overflowing the event loop's stack; ordinary nesting passes.
+TEST(EventModule, DeeplyNestedArgumentsAreRefusedAndTheShellGoesOn) {
+    TestApp app;
+    app.invoke("main", "plugin:event|listen", {{"event", "tick"}, {"handler", 3}});
+    const auto emit_nested = [&](int id, int depth) {
+        const std::string payload = std::string(depth, '[') + std::string(depth, ']');
+        app.backend().page_post(
+            "main", fmt::format(R"({{"type":"invoke","id":{},"cmd":"plugin:event|emit",)"
+                                R"("args":{{"event":"tick","payload":{}}}}})",
+                                id, payload));
+        return app.page("main").answer(id).value_or(Json{{"timeout", true}});
+    };
+    const auto refused = emit_nested(9001, 200000);
+    EXPECT_EQ(refused["ok"], false) << refused.dump();
+    EXPECT_EQ(refused["error"],
+              "the arguments of plugin:event|emit are nested deeper than 512 levels");
+    EXPECT_EQ(emit_nested(9002, 100)["ok"], true);
+    settle(app);
+    const auto events = events_in(app, "main");
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_TRUE(events[0]["payload"].is_array());
+}
+
 TEST(WindowModule, HideShowAndDragActOnTheCallingPagesOwnWindow) {
     TestApp app;
     // The page names its own label; another label changes nothing about the target.

@@ -10,6 +10,12 @@ function shell() {
   return typeof window !== 'undefined' ? window.vexilIpc : undefined;
 }
 
+// A lone surrogate (a string cut inside an emoji) is not valid JSON text for the shell, which
+// could then not answer the call at all; it travels as U+FFFD instead.
+export function wellFormed(_key, value) {
+  return typeof value === 'string' ? value.toWellFormed() : value;
+}
+
 function deliver(message) {
   const msg = typeof message === 'string' ? JSON.parse(message) : message;
   if (msg.type === 'answer') {
@@ -44,7 +50,7 @@ export function invoke(cmd, args = {}) {
   return new Promise((resolve, reject) => {
     pending.set(id, { resolve, reject });
     try {
-      ipc.post(JSON.stringify({ type: 'invoke', id, cmd, args }));
+      ipc.post(JSON.stringify({ type: 'invoke', id, cmd, args }, wellFormed));
     } catch (err) {
       pending.delete(id);
       reject(err);

@@ -11,6 +11,8 @@ struct InvokeMessage {
     Json id;
     std::string cmd;
     Json args;
+    // Not empty: the call is answered with this error and carried out by nobody.
+    std::string refusal;
 };
 
 // Reads one text a page posted. An invoke without a usable id cannot be answered and is refused

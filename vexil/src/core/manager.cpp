@@ -156,6 +156,10 @@ void Manager::on_message(const std::string& label, const std::string& uri, std::
     Responder responder([weak, label, id = parsed->id](bool ok, Json value) {
         if (auto self = weak.lock()) self->deliver(label, ipc::answer(id, ok, std::move(value)));
     });
+    if (!parsed->refusal.empty()) {
+        responder.reject(std::move(parsed->refusal));
+        return;
+    }
     dispatch(Invoke{std::move(parsed->cmd), std::move(parsed->args), label, uri,
                     AppHandle(shared_from_this()), std::move(responder)});
 }

@@ -1,5 +1,7 @@
 #include <fmt/format.h>
 
+#include <utility>
+
 #include "vexil/headless.hpp"
 
 namespace vexil {
@@ -29,13 +31,19 @@ int HeadlessBackend::run(std::function<void()> ready) {
             queue_.pop_front();
             lock.unlock();
             fn();
+            // Freed before the lock is taken again: what a task holds (a responder) may post.
+            fn = nullptr;
             lock.lock();
         }
     }
     running_ = false;
     accepting_ = false;
-    queue_.clear();
-    return *exit_code_;
+    const int code = *exit_code_;
+    // Work that never ran is freed outside the lock, for the same reason; its posts are refused.
+    auto dropped = std::exchange(queue_, {});
+    lock.unlock();
+    dropped.clear();
+    return code;
 }
 
 void HeadlessBackend::quit(int code) {

@@ -58,7 +58,12 @@
       const id = nextId--;
       pending.set(id, { resolve, reject });
       try {
-        ipc.post(JSON.stringify({ type: 'invoke', id, cmd, args }));
+        // Lone surrogates travel as U+FFFD: the shell cannot read them in JSON text.
+        ipc.post(
+          JSON.stringify({ type: 'invoke', id, cmd, args }, (_k, v) =>
+            typeof v === 'string' ? v.toWellFormed() : v,
+          ),
+        );
       } catch (err) {
         pending.delete(id);
         reject(err);
