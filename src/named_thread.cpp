@@ -4,7 +4,6 @@
 
 #include <cstring>
 #include <memory>
-
 #include <vexil/environment.hpp>
 
 namespace kestrel {
@@ -28,8 +27,10 @@ std::expected<void, std::string> run_on_thread(const std::string& name, std::siz
                                                std::function<void()> body) {
     pthread_attr_t attr;
     pthread_attr_init(&attr);
-    const std::unique_ptr<pthread_attr_t, decltype(&pthread_attr_destroy)> guard(&attr,
-                                                                                  pthread_attr_destroy);
+    struct AttrGuard {
+        pthread_attr_t* attr;
+        ~AttrGuard() { pthread_attr_destroy(attr); }
+    } const guard{&attr};
     if (const int err = pthread_attr_setstacksize(&attr, stack_size); err != 0) {
         return std::unexpected(std::strerror(err));
     }

@@ -1,10 +1,10 @@
 #include "startup.hpp"
 
+#include <fmt/format.h>
+
 #include <cstdio>
 #include <cstdlib>
-#include <fmt/format.h>
 #include <optional>
-
 #include <vexil/console.hpp>
 #include <vexil/plugins.hpp>
 

@@ -3,7 +3,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-
 #include <vexil/backend.hpp>
 #include <vexil/builder.hpp>
 #include <vexil/config.hpp>

@@ -1,7 +1,6 @@
 #include "commands/command_table.hpp"
 
 #include <algorithm>
-
 #include <asio/post.hpp>
 
 #include "commands/greet.hpp"
@@ -23,8 +22,10 @@ bool CommandTable::handle(vexil::Invoke& call) const {
     const auto executor = call.app.executor();
     asio::post(executor, [call = std::move(call), body = it->async]() mutable {
         auto result = body(call);
-        if (result) call.responder.resolve(nullptr);
-        else call.responder.reject(std::move(result.error()));
+        if (result)
+            call.responder.resolve(nullptr);
+        else
+            call.responder.reject(std::move(result.error()));
     });
     return true;
 }

@@ -5,7 +5,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
 #include <vexil/invoke.hpp>
 
 namespace kestrel {
@@ -22,7 +21,7 @@ struct Command {
 };
 
 class CommandTable {
-public:
+  public:
     explicit CommandTable(std::vector<Command> commands) : commands_(std::move(commands)) {}
 
     // True when the call was taken (it is then answered exactly once, now or later); false,
@@ -30,7 +29,7 @@ public:
     bool handle(vexil::Invoke& call) const;
     std::span<const Command> commands() const { return commands_; }
 
-private:
+  private:
     std::vector<Command> commands_;
 };
 

@@ -2,7 +2,6 @@
 #include <expected>
 #include <string>
 #include <string_view>
-
 #include <vexil/assets.hpp>
 #include <vexil/config.hpp>
 

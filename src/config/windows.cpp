@@ -41,7 +41,8 @@ std::vector<WindowEntry> window_table() {
         timer_window(kSimpleTimerWindow, "/simple-timer.html", "番茄计时", 200, 80, true),
         timer_window(kAutoTimerWindow, "/auto-timer.html", "自动计时", 180, 70, true),
         // The floating clock paints its own background, so its window is opaque.
-        timer_window(kDraggablePomodoroWindow, "/draggable-pomodoro.html", "番茄时钟", 150, 150, false),
+        timer_window(kDraggablePomodoroWindow, "/draggable-pomodoro.html", "番茄时钟", 150, 150,
+                     false),
     };
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 #include <string_view>
 #include <vector>
-
 #include <vexil/config.hpp>
 
 namespace kestrel::config {

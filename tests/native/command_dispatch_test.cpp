@@ -4,7 +4,6 @@
 #include <atomic>
 #include <future>
 #include <thread>
-
 #include <vexil/args.hpp>
 
 #include "commands/command_table.hpp"
@@ -14,8 +13,8 @@
 namespace kestrel {
 namespace {
 
-using vexil::Json;
 using testing::TestApp;
+using vexil::Json;
 
 vexil::Invoke call_with(vexil::InvokeBody body) {
     return vexil::Invoke{"send_time_update", std::move(body), "main", "", {}, {}};
@@ -124,8 +123,8 @@ TEST(CommandTable, GreetAnswersWithTheNameUnchanged) {
 
 TEST(CommandTable, UnknownNamesAreAnsweredNotFoundWithTheNameAsCalled) {
     TestApp app;
-    for (const char* name : {"Greet", "greet ", " greet", "gree", "greetings", "", "OPEN_POMODORO_WINDOW",
-                             "plugin", "plugin_event|listen"}) {
+    for (const char* name : {"Greet", "greet ", " greet", "gree", "greetings", "",
+                             "OPEN_POMODORO_WINDOW", "plugin", "plugin_event|listen"}) {
         const auto answer = app.invoke("纯倒计时", name, {{"name", "x"}});
         EXPECT_EQ(answer["ok"], false) << name;
         EXPECT_EQ(answer["error"], fmt::format("Command {} not found", name));
@@ -142,7 +141,9 @@ TEST(CommandTable, AsyncCommandsRunOnTheWorkerPoolAndGreetOnTheCallingThread) {
                     greet(call);
                 },
                 {}},
-        Command{"send_time_update", {}, [&](const vexil::Invoke& call) {
+        Command{"send_time_update",
+                {},
+                [&](const vexil::Invoke& call) {
                     async_thread = std::this_thread::get_id();
                     return read_time_update(call);
                 }},
@@ -159,12 +160,14 @@ TEST(CommandTable, AsyncCommandsRunOnTheWorkerPoolAndGreetOnTheCallingThread) {
     EXPECT_EQ(app.invoke("main", "greet", {{"name", "a"}})["ok"], true);
     EXPECT_EQ(greet_thread.load(), loop_thread);
 
-    EXPECT_EQ(app.invoke("main", "send_time_update", {{"timeLeft", 5}, {"isRunning", true}})["value"],
-              nullptr);
+    EXPECT_EQ(
+        app.invoke("main", "send_time_update", {{"timeLeft", 5}, {"isRunning", true}})["value"],
+        nullptr);
     EXPECT_NE(async_thread.load(), loop_thread);
     EXPECT_NE(async_thread.load(), std::thread::id{});
 
-    const auto refused = app.invoke("main", "send_time_update", {{"timeLeft", "5"}, {"isRunning", true}});
+    const auto refused =
+        app.invoke("main", "send_time_update", {{"timeLeft", "5"}, {"isRunning", true}});
     EXPECT_EQ(refused["ok"], false);
     EXPECT_NE(refused["error"].get<std::string>().find("`timeLeft` for command `send_time_update`"),
               std::string::npos);

@@ -1,3 +1,4 @@
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -5,9 +6,6 @@
 #include <regex>
 #include <sstream>
 #include <thread>
-
-#include <fmt/format.h>
-
 #include <vexil/log.hpp>
 #include <vexil/plugins.hpp>
 
@@ -22,7 +20,9 @@ namespace {
 using kestrel::testing::read_file;
 using kestrel::testing::unique_test_dir;
 
-void fill(const fs::path& p, std::size_t bytes) { std::ofstream(p, std::ios::binary) << std::string(bytes, 'x'); }
+void fill(const fs::path& p, std::size_t bytes) {
+    std::ofstream(p, std::ios::binary) << std::string(bytes, 'x');
+}
 
 struct LimitCase {
     std::size_t existing;
@@ -45,11 +45,11 @@ TEST_P(LogFileLimit, KeepsOneFileUnderTheLimitWithoutCuttingRecords) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rules, LogFileLimit,
-    testing::Values(LimitCase{39990, 20, 20},         // would pass the limit: begun afresh
-                    LimitCase{39980, 20, 40000},      // reaches it exactly: appended
-                    LimitCase{0, 40001, 40001},       // an empty file takes a long record whole
-                    LimitCase{40000, 10, 10},         // at the limit when opened: begun afresh
-                    LimitCase{39999, 1, 40000},       // just under it when opened: appended
+    testing::Values(LimitCase{39990, 20, 20},     // would pass the limit: begun afresh
+                    LimitCase{39980, 20, 40000},  // reaches it exactly: appended
+                    LimitCase{0, 40001, 40001},   // an empty file takes a long record whole
+                    LimitCase{40000, 10, 10},     // at the limit when opened: begun afresh
+                    LimitCase{39999, 1, 40000},   // just under it when opened: appended
                     LimitCase{50000, 5, 5}));
 
 TEST(LogFile, FolderThatCannotBeMadeFails) {
@@ -61,7 +61,7 @@ TEST(LogFile, FolderThatCannotBeMadeFails) {
 }
 
 class LogPluginTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         data_ = unique_test_dir("log-plugin");
         setenv("XDG_DATA_HOME", data_.c_str(), 1);
@@ -79,19 +79,24 @@ TEST_F(LogPluginTest, PageRecordsGoToTheFileInTheLineFormat) {
     const auto call = [&](vexil::Json args) {
         vexil::Invoke invoke{"log", std::move(args), "main", "", app.handle(), {}};
         std::optional<vexil::Json> answer;
-        invoke.responder = vexil::Responder([&](bool ok, vexil::Json v) { answer = vexil::Json{{"ok", ok}, {"v", v}}; });
+        invoke.responder = vexil::Responder([&](bool ok, vexil::Json v) {
+            answer = vexil::Json{{"ok", ok}, {"v", v}};
+        });
         EXPECT_TRUE(plugin->handle(invoke));
         return *answer;
     };
-    EXPECT_EQ(call({{"level", 3}, {"message", "应用启动"}, {"location", "http://x/main.js:1:2"}}), (vexil::Json{{"ok", true}, {"v", nullptr}}));
+    EXPECT_EQ(call({{"level", 3}, {"message", "应用启动"}, {"location", "http://x/main.js:1:2"}}),
+              (vexil::Json{{"ok", true}, {"v", nullptr}}));
     EXPECT_EQ(call({{"level", 5}, {"message", "bad"}})["ok"], true);
     EXPECT_EQ(call({{"level", 1}, {"message", "fine"}})["ok"], true);
     EXPECT_EQ(call({{"level", 9}, {"message", "x"}})["ok"], false);
     EXPECT_EQ(call({{"message", "x"}})["v"],
-              "invalid args `level` for command `plugin:log|log`: command plugin:log|log missing required key level");
+              "invalid args `level` for command `plugin:log|log`: command plugin:log|log missing "
+              "required key level");
 
     const std::string text = read_file(log_path());
-    const std::regex line(R"(\[\d{4}-\d{2}-\d{2}\]\[\d{2}:\d{2}:\d{2}\]\[([^\]]*)\]\[([A-Z]+)\] (.*))");
+    const std::regex line(
+        R"(\[\d{4}-\d{2}-\d{2}\]\[\d{2}:\d{2}:\d{2}\]\[([^\]]*)\]\[([A-Z]+)\] (.*))");
     std::vector<std::string> seen;
     std::istringstream lines(text);
     for (std::string l; std::getline(lines, l);) {
@@ -111,7 +116,8 @@ TEST_F(LogPluginTest, RecordsFromManyThreadsAreWrittenWhole) {
     for (int t = 0; t < 8; ++t) {
         threads.emplace_back([t] {
             for (int i = 0; i < 50; ++i) {
-                vexil::log(vexil::Level::Debug, "vexil::test", fmt::format("thread {} record {} {}", t, i, std::string(40, 'z')));
+                vexil::log(vexil::Level::Debug, "vexil::test",
+                           fmt::format("thread {} record {} {}", t, i, std::string(40, 'z')));
             }
         });
     }
@@ -119,7 +125,10 @@ TEST_F(LogPluginTest, RecordsFromManyThreadsAreWrittenWhole) {
     std::istringstream lines(read_file(log_path()));
     int count = 0;
     for (std::string l; std::getline(lines, l); ++count) {
-        EXPECT_TRUE(std::regex_match(l, std::regex(R"(\[[-0-9]+\]\[[:0-9]+\]\[vexil::test\]\[DEBUG\] thread \d record \d+ z{40})"))) << l;
+        EXPECT_TRUE(std::regex_match(
+            l, std::regex(
+                   R"(\[[-0-9]+\]\[[:0-9]+\]\[vexil::test\]\[DEBUG\] thread \d record \d+ z{40})")))
+            << l;
     }
     EXPECT_GT(count, 0);
     EXPECT_LE(fs::file_size(log_path()), 40000u);

@@ -26,8 +26,9 @@ TEST(Startup, BuildsTheContextOnANamedThreadWithAnEightMebibyteStack) {
     const auto r = run_startup_probe("context-thread");
     EXPECT_EQ(r.exit_code, 0) << r.err;
     // The system keeps 15 bytes of a thread's name.
-    EXPECT_NE(r.out.find("context thread: generated vexil | generated vexil context creation | 8388608"),
-              std::string::npos)
+    EXPECT_NE(
+        r.out.find("context thread: generated vexil | generated vexil context creation | 8388608"),
+        std::string::npos)
         << r.out;
 }
 
@@ -64,11 +65,15 @@ TEST_P(StartupFailure, EndsWithCode101AndTheMessageOnStandardError) {
 INSTANTIATE_TEST_SUITE_P(
     Rows, StartupFailure,
     testing::Values(
-        FailureCase{"context-fails", "invalid version `x`\nthe generated Vexil `Context` panicked during creation\n"},
-        FailureCase{"backend-fails", "error while running vexil application: cannot open display\n"},
+        FailureCase{
+            "context-fails",
+            "invalid version `x`\nthe generated Vexil `Context` panicked during creation\n"},
+        FailureCase{"backend-fails",
+                    "error while running vexil application: cannot open display\n"},
         FailureCase{"window-fails", "Failed to setup app: the display went away\n"},
-        FailureCase{"setup-fails",
-                    "Failed to setup app: error encountered during setup hook: main window missing\n"}),
+        FailureCase{
+            "setup-fails",
+            "Failed to setup app: error encountered during setup hook: main window missing\n"}),
     ScenarioName{});
 
 }  // namespace

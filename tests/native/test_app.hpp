@@ -10,7 +10,6 @@
 #include <string_view>
 #include <thread>
 #include <vector>
-
 #include <vexil/builder.hpp>
 #include <vexil/headless.hpp>
 
@@ -22,7 +21,7 @@ namespace kestrel::testing {
 
 // Collects what native code delivers to one page and lets a test wait for it.
 class PageProbe {
-public:
+  public:
     void operator()(const vexil::Json& message) {
         const std::lock_guard lock(mutex_);
         messages_.push_back(message);
@@ -69,7 +68,7 @@ public:
         return messages_;
     }
 
-private:
+  private:
     std::vector<Event> events_locked(std::string_view name) const {
         std::vector<Event> found;
         for (std::size_t i = 0; i < messages_.size(); ++i) {
@@ -88,7 +87,7 @@ private:
 };
 
 class TestApp {
-public:
+  public:
     explicit TestApp(vexil::CommandHandler handler = command_handler, vexil::SetupHook setup = {},
                      std::vector<std::unique_ptr<vexil::Plugin>> plugins = {}) {
         auto backend = std::make_unique<vexil::HeadlessBackend>();
@@ -107,7 +106,8 @@ public:
         started.wait();
         for (const auto& label : backend_->labels()) {
             pages_[label] = std::make_shared<PageProbe>();
-            backend_->attach_page(label, [probe = pages_[label]](const vexil::Json& m) { (*probe)(m); });
+            backend_->attach_page(label,
+                                  [probe = pages_[label]](const vexil::Json& m) { (*probe)(m); });
         }
     }
 
@@ -145,7 +145,7 @@ public:
         return exit_code_;
     }
 
-private:
+  private:
     vexil::HeadlessBackend* backend_ = nullptr;
     std::optional<vexil::App> app_;
     std::thread loop_;

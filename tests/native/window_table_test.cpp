@@ -18,12 +18,18 @@ struct Row {
 
 TEST(WindowTable, HoldsTheSixWindowsInOrder) {
     const Row expected[] = {
-        {"main", "/index.html", "青隼台 (KestrelPad)", 800, 600, false, true, false, true, true, false},
-        {"番茄任务倒计时", "/pomodoro.html", "番茄任务倒计时", 280, 280, true, false, true, false, false, true},
-        {"纯倒计时", "/pure-countdown.html", "纯倒计时", 280, 280, true, false, true, false, false, true},
-        {"番茄计时", "/simple-timer.html", "番茄计时", 200, 80, true, false, true, false, false, true},
-        {"自动计时", "/auto-timer.html", "自动计时", 180, 70, true, false, true, false, false, true},
-        {"可拖动番茄钟", "/draggable-pomodoro.html", "番茄时钟", 150, 150, true, false, false, false, false, true},
+        {"main", "/index.html", "青隼台 (KestrelPad)", 800, 600, false, true, false, true, true,
+         false},
+        {"番茄任务倒计时", "/pomodoro.html", "番茄任务倒计时", 280, 280, true, false, true, false,
+         false, true},
+        {"纯倒计时", "/pure-countdown.html", "纯倒计时", 280, 280, true, false, true, false, false,
+         true},
+        {"番茄计时", "/simple-timer.html", "番茄计时", 200, 80, true, false, true, false, false,
+         true},
+        {"自动计时", "/auto-timer.html", "自动计时", 180, 70, true, false, true, false, false,
+         true},
+        {"可拖动番茄钟", "/draggable-pomodoro.html", "番茄时钟", 150, 150, true, false, false,
+         false, false, true},
     };
     const auto table = config::window_table();
     ASSERT_EQ(table.size(), std::size(expected));
@@ -71,7 +77,8 @@ TEST(Identity, ContextCarriesTheBuiltInIdentity) {
 
 TEST(Identity, SemVerParsesOnlyWellFormedVersions) {
     EXPECT_EQ(vexil::SemVer::parse("1.2.3-beta.1+build.5")->to_string(), "1.2.3-beta.1+build.5");
-    for (const char* bad : {"", "1", "1.0", "01.0.0", "1.0.0.0", "1.a.0", "1.0.0-", "1.0.0+", "v1.0.0"}) {
+    for (const char* bad :
+         {"", "1", "1.0", "01.0.0", "1.0.0.0", "1.a.0", "1.0.0-", "1.0.0+", "v1.0.0"}) {
         EXPECT_FALSE(vexil::SemVer::parse(bad).has_value()) << bad;
     }
 }

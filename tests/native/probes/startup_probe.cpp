@@ -1,11 +1,10 @@
 // Runs start-up with some parts swapped, so that tests can watch the process from outside:
 // its standard output and error and its exit code. The first argument names the scenario.
+#include <fmt/format.h>
 #include <pthread.h>
 
 #include <string>
 #include <string_view>
-
-#include <fmt/format.h>
 #include <vexil/console.hpp>
 #include <vexil/environment.hpp>
 #include <vexil/headless.hpp>
@@ -21,11 +20,11 @@ int main(int argc, char** argv) {
 
     StartupParts parts{
         .build_context = build_context,
-        .make_backend =
-            [&]() -> std::expected<std::unique_ptr<vexil::Backend>, std::string> {
+        .make_backend = [&]() -> std::expected<std::unique_ptr<vexil::Backend>, std::string> {
             auto b = std::make_unique<vexil::HeadlessBackend>();
             backend = b.get();
-            if (scenario == "window-fails") backend->fail_create("纯倒计时", "the display went away");
+            if (scenario == "window-fails")
+                backend->fail_create("纯倒计时", "the display went away");
             return b;
         },
         .setup = {},
@@ -44,7 +43,8 @@ int main(int argc, char** argv) {
             std::size_t stack = 0;
             pthread_attr_getstacksize(&attr, &stack);
             pthread_attr_destroy(&attr);
-            vexil::print_line(fmt::format("context thread: {} | {} | {}", name, vexil::thread_name(), stack));
+            vexil::print_line(
+                fmt::format("context thread: {} | {} | {}", name, vexil::thread_name(), stack));
             return build_context();
         };
     } else if (scenario == "backend-fails") {
@@ -95,7 +95,8 @@ int main(int argc, char** argv) {
                                           app.find_window("main").has_value()));
             backend->destroy_window("main");
             app.post_to_main([app, &backend] {
-                vexil::print_line(fmt::format("after closing main: {} windows", app.window_labels().size()));
+                vexil::print_line(
+                    fmt::format("after closing main: {} windows", app.window_labels().size()));
                 for (const auto& label : backend->labels()) backend->destroy_window(label);
             });
             return {};

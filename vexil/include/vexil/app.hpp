@@ -1,4 +1,5 @@
 #pragma once
+#include <asio/any_io_executor.hpp>
 #include <expected>
 #include <functional>
 #include <memory>
@@ -6,8 +7,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <asio/any_io_executor.hpp>
 
 #include "vexil/config.hpp"
 #include "vexil/json.hpp"
@@ -21,7 +20,7 @@ class WindowHandle;
 // A copyable, thread-safe handle to the running application. Copies keep working after the
 // command that received one has answered.
 class AppHandle {
-public:
+  public:
     AppHandle() = default;
     explicit AppHandle(std::shared_ptr<Manager> manager) : manager_(std::move(manager)) {}
 
@@ -46,15 +45,16 @@ public:
     explicit operator bool() const { return static_cast<bool>(manager_); }
     Manager& manager() const { return *manager_; }
 
-private:
+  private:
     std::shared_ptr<Manager> manager_;
 };
 
 // One window with its web view, found by label. Copies stay valid after the window is gone;
 // operations on a destroyed window are handed over and then do nothing.
 class WindowHandle {
-public:
-    WindowHandle(AppHandle app, std::string label) : app_(std::move(app)), label_(std::move(label)) {}
+  public:
+    WindowHandle(AppHandle app, std::string label)
+        : app_(std::move(app)), label_(std::move(label)) {}
 
     const std::string& label() const { return label_; }
     const AppHandle& app() const { return app_; }
@@ -74,7 +74,7 @@ public:
     // Called on the event-loop thread for every event of this window.
     void on_window_event(std::function<void(const WindowEvent&)> handler) const;
 
-private:
+  private:
     AppHandle app_;
     std::string label_;
 };

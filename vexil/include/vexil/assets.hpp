@@ -19,7 +19,7 @@ struct AssetEntry {
 
 // Exact-match map over a table of entries sorted by key (byte order).
 class AssetTable {
-public:
+  public:
     constexpr explicit AssetTable(std::span<const AssetEntry> sorted) : entries_(sorted) {}
 
     // The decompressed bytes, or nothing when the key is absent or its stream is broken.
@@ -28,7 +28,7 @@ public:
     bool contains(std::string_view key) const;
     std::span<const AssetEntry> entries() const { return entries_; }
 
-private:
+  private:
     std::span<const AssetEntry> entries_;
 };
 

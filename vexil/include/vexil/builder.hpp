@@ -18,7 +18,7 @@ class App;
 
 // Collects plug-ins, the setup hook and the command table before the application exists.
 class Builder {
-public:
+  public:
     Builder();
     Builder& plugin(std::unique_ptr<Plugin> plugin);
     Builder& setup(SetupHook hook);
@@ -29,14 +29,14 @@ public:
     // Creates the manager and the runtime on `backend` and initialises every plug-in in order.
     std::expected<App, std::string> build(Context context, std::unique_ptr<Backend> backend) &&;
 
-private:
+  private:
     std::vector<std::unique_ptr<Plugin>> plugins_;
     SetupHook setup_;
     CommandHandler handler_;
 };
 
 class App {
-public:
+  public:
     explicit App(std::shared_ptr<Manager> manager);
     App(App&&) noexcept;
     App& operator=(App&&) noexcept;
@@ -49,7 +49,7 @@ public:
     // error and exits with 101. Returns the loop's exit code once the last window is gone.
     int run();
 
-private:
+  private:
     std::shared_ptr<Manager> manager_;
 };
 

@@ -16,7 +16,7 @@ namespace vexil {
 // An in-process backend for tests: windows are records, every operation is logged, and a page
 // is a C++ callback that receives what native code delivers to it.
 class HeadlessBackend final : public Backend {
-public:
+  public:
     struct Window {
         WindowConfig config;
         bool visible = false;
@@ -40,8 +40,8 @@ public:
     void report(const std::string& label, const WindowEvent& event);
     void fail_create(const std::string& label, std::string error);
     void set_monitor(const std::string& label, std::optional<MonitorInfo> monitor);
-    void refuse_messages();  // the loop stops taking messages, as after its end
-    void swallow_posts();  // the loop takes messages but never carries them out
+    void refuse_messages();                // the loop stops taking messages, as after its end
+    void swallow_posts();                  // the loop takes messages but never carries them out
     std::vector<std::string> ops() const;  // "label: op" in the order carried out
     std::optional<Window> window(const std::string& label) const;
     std::vector<std::string> labels() const;
@@ -60,7 +60,7 @@ public:
     std::optional<WindowState> window_state(const std::string& label) override;
     std::string origin() const override { return "vexil://localhost"; }
 
-private:
+  private:
     mutable std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<std::function<void()>> queue_;

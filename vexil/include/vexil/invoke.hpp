@@ -18,7 +18,7 @@ using InvokeBody = std::variant<Json, Bytes>;
 // Answers one call exactly once. Thread-safe; the first answer wins and later ones are ignored.
 // A responder dropped without an answer rejects the call, so no page waits forever.
 class Responder {
-public:
+  public:
     using Sink = std::function<void(bool ok, Json value)>;
     Responder() = default;
     explicit Responder(Sink sink);
@@ -33,7 +33,7 @@ public:
     bool answered() const;
     explicit operator bool() const { return static_cast<bool>(state_); }
 
-private:
+  private:
     struct State;
     std::shared_ptr<State> state_;
 };

@@ -67,6 +67,7 @@ struct CloseRequested {};
 struct Destroyed {};
 }  // namespace ev
 
-using WindowEvent = std::variant<ev::Resized, ev::Moved, ev::Focused, ev::CloseRequested, ev::Destroyed>;
+using WindowEvent =
+    std::variant<ev::Resized, ev::Moved, ev::Focused, ev::CloseRequested, ev::Destroyed>;
 
 }  // namespace vexil

@@ -21,9 +21,13 @@ std::optional<WindowHandle> AppHandle::find_window(std::string_view label) const
 
 std::vector<std::string> AppHandle::window_labels() const { return manager_->window_labels(); }
 
-void AppHandle::emit(std::string_view event, const Json& payload) const { manager_->emit(event, payload); }
+void AppHandle::emit(std::string_view event, const Json& payload) const {
+    manager_->emit(event, payload);
+}
 
-bool AppHandle::post_to_main(std::function<void()> fn) const { return manager_->post(std::move(fn)); }
+bool AppHandle::post_to_main(std::function<void()> fn) const {
+    return manager_->post(std::move(fn));
+}
 
 asio::any_io_executor AppHandle::executor() const { return manager_->pool().get_executor(); }
 

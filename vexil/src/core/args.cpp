@@ -1,6 +1,7 @@
 #include "vexil/args.hpp"
 
 #include <fmt/format.h>
+
 #include <limits>
 
 namespace vexil {
@@ -13,16 +14,24 @@ std::string invalid(std::string_view command, std::string_view key, std::string_
 // What the JSON reader found, in its own words.
 std::string found(const Json& value) {
     switch (value.type()) {
-        case Json::value_t::null: return "null";
-        case Json::value_t::boolean: return fmt::format("boolean `{}`", value.get<bool>());
-        case Json::value_t::number_integer: return fmt::format("integer `{}`", value.get<std::int64_t>());
+        case Json::value_t::null:
+            return "null";
+        case Json::value_t::boolean:
+            return fmt::format("boolean `{}`", value.get<bool>());
+        case Json::value_t::number_integer:
+            return fmt::format("integer `{}`", value.get<std::int64_t>());
         case Json::value_t::number_unsigned:
             return fmt::format("integer `{}`", value.get<std::uint64_t>());
-        case Json::value_t::number_float: return fmt::format("floating point `{}`", value.get<double>());
-        case Json::value_t::string: return fmt::format("string {}", value.dump());
-        case Json::value_t::array: return "sequence";
-        case Json::value_t::object: return "map";
-        default: return "unknown value";
+        case Json::value_t::number_float:
+            return fmt::format("floating point `{}`", value.get<double>());
+        case Json::value_t::string:
+            return fmt::format("string {}", value.dump());
+        case Json::value_t::array:
+            return "sequence";
+        case Json::value_t::object:
+            return "map";
+        default:
+            return "unknown value";
     }
 }
 
@@ -50,7 +59,8 @@ std::expected<U, std::string> unsigned_integer(const Json& value, std::string_vi
     if (value.is_number_unsigned()) {
         const auto n = value.get<std::uint64_t>();
         if (n > std::numeric_limits<U>::max()) {
-            return std::unexpected(fmt::format("invalid value: integer `{}`, expected {}", n, name));
+            return std::unexpected(
+                fmt::format("invalid value: integer `{}`, expected {}", n, name));
         }
         return static_cast<U>(n);
     }
@@ -78,13 +88,15 @@ std::expected<std::uint64_t, std::string> convert<std::uint64_t>(const Json& val
 }  // namespace
 
 template <class T>
-std::expected<T, std::string> read_arg(const Invoke& call, std::string_view command, std::string_view key) {
+std::expected<T, std::string> read_arg(const Invoke& call, std::string_view command,
+                                       std::string_view key) {
     const auto* args = std::get_if<Json>(&call.body);
     if (!args) {
         return std::unexpected(invalid(
             command, key,
-            fmt::format("command {} expected a value for key {} but the IPC call used a bytes payload",
-                        command, key)));
+            fmt::format(
+                "command {} expected a value for key {} but the IPC call used a bytes payload",
+                command, key)));
     }
     const auto missing = [&] {
         return std::unexpected(
@@ -98,9 +110,16 @@ std::expected<T, std::string> read_arg(const Invoke& call, std::string_view comm
     return value;
 }
 
-template std::expected<std::string, std::string> read_arg<std::string>(const Invoke&, std::string_view, std::string_view);
-template std::expected<bool, std::string> read_arg<bool>(const Invoke&, std::string_view, std::string_view);
-template std::expected<std::uint32_t, std::string> read_arg<std::uint32_t>(const Invoke&, std::string_view, std::string_view);
-template std::expected<std::uint64_t, std::string> read_arg<std::uint64_t>(const Invoke&, std::string_view, std::string_view);
+template std::expected<std::string, std::string> read_arg<std::string>(const Invoke&,
+                                                                       std::string_view,
+                                                                       std::string_view);
+template std::expected<bool, std::string> read_arg<bool>(const Invoke&, std::string_view,
+                                                         std::string_view);
+template std::expected<std::uint32_t, std::string> read_arg<std::uint32_t>(const Invoke&,
+                                                                           std::string_view,
+                                                                           std::string_view);
+template std::expected<std::uint64_t, std::string> read_arg<std::uint64_t>(const Invoke&,
+                                                                           std::string_view,
+                                                                           std::string_view);
 
 }  // namespace vexil

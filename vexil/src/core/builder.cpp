@@ -1,5 +1,6 @@
-#include "manager.hpp"
 #include "vexil/builder.hpp"
+
+#include "manager.hpp"
 
 namespace vexil {
 
@@ -20,11 +21,12 @@ Builder& Builder::invoke_handler(CommandHandler handler) {
     return *this;
 }
 
-std::expected<App, std::string> Builder::build(Context context, std::unique_ptr<Backend> backend) && {
+std::expected<App, std::string> Builder::build(Context context,
+                                               std::unique_ptr<Backend> backend) && {
     if (!backend) return std::unexpected("no native runtime");
-    auto manager = std::make_shared<Manager>(std::move(context), std::move(backend),
-                                             std::move(plugins_), std::move(setup_),
-                                             std::move(handler_));
+    auto manager =
+        std::make_shared<Manager>(std::move(context), std::move(backend), std::move(plugins_),
+                                  std::move(setup_), std::move(handler_));
     if (auto ok = manager->initialize_plugins(); !ok) return std::unexpected(ok.error());
     return App(std::move(manager));
 }

@@ -10,7 +10,7 @@ namespace vexil {
 // Which page listens to which event under which handler number. Guarded by one mutex that is
 // never held while calling out.
 class ListenerRegistry {
-public:
+  public:
     struct Listener {
         std::string event;
         std::string window;
@@ -22,7 +22,7 @@ public:
     void remove_window(std::string_view window);
     std::vector<Listener> listeners_of(std::string_view event) const;
 
-private:
+  private:
     mutable std::mutex mutex_;
     std::vector<Listener> listeners_;
 };

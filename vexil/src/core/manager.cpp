@@ -30,8 +30,8 @@ std::expected<void, std::string> Manager::initialize_plugins() {
     const AppHandle app(shared_from_this());
     for (const auto& plugin : plugins_) {
         if (auto ok = plugin->initialize(app); !ok) {
-            return std::unexpected(fmt::format("plugin {} failed to initialize: {}", plugin->name(),
-                                               ok.error()));
+            return std::unexpected(
+                fmt::format("plugin {} failed to initialize: {}", plugin->name(), ok.error()));
         }
     }
     return {};
@@ -149,7 +149,8 @@ void Manager::emit(std::string_view event, const Json& payload) {
 void Manager::on_message(const std::string& label, const std::string& uri, std::string text) {
     auto parsed = ipc::parse_invoke(text);
     if (!parsed) {
-        log(Level::Warn, "vexil::ipc", fmt::format("ignored a message from {}: {}", label, parsed.error()));
+        log(Level::Warn, "vexil::ipc",
+            fmt::format("ignored a message from {}: {}", label, parsed.error()));
         return;
     }
     const std::weak_ptr<Manager> weak = weak_from_this();
@@ -165,7 +166,8 @@ void Manager::on_message(const std::string& label, const std::string& uri, std::
 }
 
 void Manager::dispatch(Invoke invoke) {
-    if (auto allowed = context_.acl.check(invoke.cmd, invoke.window, invoke.url, backend_->origin());
+    if (auto allowed =
+            context_.acl.check(invoke.cmd, invoke.window, invoke.url, backend_->origin());
         !allowed) {
         invoke.responder.reject(allowed.error());
         return;

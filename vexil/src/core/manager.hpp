@@ -1,4 +1,5 @@
 #pragma once
+#include <asio/thread_pool.hpp>
 #include <functional>
 #include <map>
 #include <memory>
@@ -6,8 +7,6 @@
 #include <set>
 #include <string>
 #include <vector>
-
-#include <asio/thread_pool.hpp>
 
 #include "listeners.hpp"
 #include "vexil/backend.hpp"
@@ -19,7 +18,7 @@ namespace vexil {
 
 // The application's centre: windows, plug-ins, listeners, the worker pool and the dispatcher.
 class Manager : public std::enable_shared_from_this<Manager> {
-public:
+  public:
     Manager(Context context, std::unique_ptr<Backend> backend,
             std::vector<std::unique_ptr<Plugin>> plugins, SetupHook setup, CommandHandler handler);
     ~Manager();
@@ -44,7 +43,7 @@ public:
     // Dispatches one call: plug-in names to their plug-in, everything else to the command table.
     void dispatch(Invoke invoke);
 
-private:
+  private:
     void on_ready();
     void on_message(const std::string& label, const std::string& uri, std::string text);
     void on_window_event_from_backend(const std::string& label, const WindowEvent& event);

@@ -14,18 +14,22 @@ struct Responder::State {
     }
 };
 
-Responder::Responder(Sink sink) : state_(std::make_shared<State>()) { state_->sink = std::move(sink); }
+Responder::Responder(Sink sink) : state_(std::make_shared<State>()) {
+    state_->sink = std::move(sink);
+}
 
 Responder& Responder::operator=(Responder&& other) noexcept {
     if (this != &other) {
-        if (state_ && !state_->answered) state_->answer(false, "the call was dropped without an answer");
+        if (state_ && !state_->answered)
+            state_->answer(false, "the call was dropped without an answer");
         state_ = std::move(other.state_);
     }
     return *this;
 }
 
 Responder::~Responder() {
-    if (state_ && !state_->answered) state_->answer(false, "the call was dropped without an answer");
+    if (state_ && !state_->answered)
+        state_->answer(false, "the call was dropped without an answer");
 }
 
 void Responder::resolve(Json value) {

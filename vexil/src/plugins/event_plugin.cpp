@@ -1,8 +1,8 @@
 #include <fmt/format.h>
 
 #include "core/manager.hpp"
-#include "vexil/args.hpp"
 #include "plugins/builtin.hpp"
+#include "vexil/args.hpp"
 
 namespace vexil {
 namespace {
@@ -10,7 +10,7 @@ namespace {
 // plugin:event|listen, unlisten, emit and emit_to. Every emit reaches every listener of its
 // name in every page.
 class EventPlugin final : public Plugin {
-public:
+  public:
     std::string name() const override { return "event"; }
 
     bool handle(Invoke& call) override {
@@ -21,10 +21,12 @@ public:
         return false;
     }
 
-private:
+  private:
     static bool answer(Invoke& call, std::expected<void, std::string> result) {
-        if (result) call.responder.resolve(nullptr);
-        else call.responder.reject(result.error());
+        if (result)
+            call.responder.resolve(nullptr);
+        else
+            call.responder.reject(result.error());
         return true;
     }
 

@@ -1,6 +1,7 @@
 #include "plugins/log_file.hpp"
 
 #include <fcntl.h>
+#include <fmt/format.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,15 +10,14 @@
 #include <system_error>
 #include <utility>
 
-#include <fmt/format.h>
-
 namespace vexil {
 namespace {
 std::string system_error(std::string_view what, const std::filesystem::path& path, int err) {
     return fmt::format("{} {}: {}", what, path.string(), std::strerror(err));
 }
 
-std::expected<std::pair<int, std::uint64_t>, std::string> open_append(const std::filesystem::path& path) {
+std::expected<std::pair<int, std::uint64_t>, std::string> open_append(
+    const std::filesystem::path& path) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     if (fd < 0) return std::unexpected(system_error("cannot open log file", path, errno));
     struct stat st {};
@@ -48,7 +48,9 @@ std::expected<SizeLimitedFile, std::string> SizeLimitedFile::open(std::filesyste
 }
 
 SizeLimitedFile::SizeLimitedFile(SizeLimitedFile&& other) noexcept
-    : path_(std::move(other.path_)), limit_(other.limit_), fd_(std::exchange(other.fd_, -1)),
+    : path_(std::move(other.path_)),
+      limit_(other.limit_),
+      fd_(std::exchange(other.fd_, -1)),
       size_(other.size_) {}
 
 SizeLimitedFile& SizeLimitedFile::operator=(SizeLimitedFile&& other) noexcept {

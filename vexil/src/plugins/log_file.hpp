@@ -10,7 +10,7 @@ namespace vexil {
 // One log file that never grows past its limit except by a single record written to an empty
 // file: a record that would carry a non-empty file past the limit starts the file afresh.
 class SizeLimitedFile {
-public:
+  public:
     // Creates the folder when missing; a file already at the limit or above is begun afresh.
     static std::expected<SizeLimitedFile, std::string> open(std::filesystem::path path,
                                                             std::uint64_t limit);
@@ -25,7 +25,7 @@ public:
 
     const std::filesystem::path& path() const { return path_; }
 
-private:
+  private:
     SizeLimitedFile(std::filesystem::path path, std::uint64_t limit, int fd, std::uint64_t size)
         : path_(std::move(path)), limit_(limit), fd_(fd), size_(size) {}
     std::expected<void, std::string> restart();

@@ -1,7 +1,7 @@
+#include <fmt/format.h>
+
 #include <ctime>
 #include <mutex>
-
-#include <fmt/format.h>
 
 #include "plugins/log_file.hpp"
 #include "vexil/args.hpp"
@@ -28,17 +28,23 @@ std::string format_line(const LogRecord& record) {
 // The pages number levels from the other end: 1 trace ... 5 error.
 std::optional<Level> page_level(std::uint32_t n) {
     switch (n) {
-        case 1: return Level::Trace;
-        case 2: return Level::Debug;
-        case 3: return Level::Info;
-        case 4: return Level::Warn;
-        case 5: return Level::Error;
-        default: return std::nullopt;
+        case 1:
+            return Level::Trace;
+        case 2:
+            return Level::Debug;
+        case 3:
+            return Level::Info;
+        case 4:
+            return Level::Warn;
+        case 5:
+            return Level::Error;
+        default:
+            return std::nullopt;
     }
 }
 
 class LogPlugin final : public Plugin {
-public:
+  public:
     std::string name() const override { return "log"; }
 
     std::expected<void, std::string> initialize(const AppHandle& app) override {
@@ -54,12 +60,14 @@ public:
     bool handle(Invoke& call) override {
         if (call.cmd != "log") return false;
         const std::string command = "plugin:log|log";
-        if (auto written = write_page_record(call); written) call.responder.resolve(nullptr);
-        else call.responder.reject(written.error());
+        if (auto written = write_page_record(call); written)
+            call.responder.resolve(nullptr);
+        else
+            call.responder.reject(written.error());
         return true;
     }
 
-private:
+  private:
     static std::expected<void, std::string> write_page_record(const Invoke& call) {
         const std::string command = "plugin:log|log";
         auto level = read_arg<std::uint32_t>(call, command, "level");
@@ -72,7 +80,8 @@ private:
                 "invalid args `level` for command `{}`: unknown log level {}", command, *level));
         }
         std::string target = "webview";
-        if (auto location = read_arg<std::string>(call, command, "location")) target += ":" + *location;
+        if (auto location = read_arg<std::string>(call, command, "location"))
+            target += ":" + *location;
         vexil::log(*mapped, target, *message);
         return {};
     }
@@ -87,7 +96,8 @@ private:
             std::fflush(stdout);
             if (auto ok = file.write(line); !ok) {
                 eprint_line(fmt::format("Error performing logging. record: {} error: {}",
-                                        std::string_view(line).substr(0, line.size() - 1), ok.error()));
+                                        std::string_view(line).substr(0, line.size() - 1),
+                                        ok.error()));
             }
         }
         std::mutex mutex;

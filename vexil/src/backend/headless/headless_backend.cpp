@@ -68,7 +68,8 @@ std::expected<void, std::string> HeadlessBackend::create_window(const WindowConf
         return std::unexpected(it->second);
     }
     if (windows_.contains(config.label)) {
-        return std::unexpected(fmt::format("a window with label `{}` already exists", config.label));
+        return std::unexpected(
+            fmt::format("a window with label `{}` already exists", config.label));
     }
     Window w;
     w.config = config;
@@ -93,8 +94,8 @@ void HeadlessBackend::evaluate_script(const std::string& label, const std::strin
         page = it->second;
     }
     if (!script.starts_with(kDeliverPrefix) || !script.ends_with(')')) return;
-    const auto body = std::string_view(script).substr(
-        kDeliverPrefix.size(), script.size() - kDeliverPrefix.size() - 1);
+    const auto body = std::string_view(script).substr(kDeliverPrefix.size(),
+                                                      script.size() - kDeliverPrefix.size() - 1);
     page(Json::parse(body));
 }
 
@@ -150,11 +151,13 @@ void HeadlessBackend::attach_page(const std::string& label, Page page) {
     pages_[label] = std::move(page);
 }
 
-void HeadlessBackend::page_post(const std::string& label, std::string text, std::optional<std::string> uri) {
+void HeadlessBackend::page_post(const std::string& label, std::string text,
+                                std::optional<std::string> uri) {
     std::string address = uri.value_or("");
     if (!uri) {
         const std::lock_guard lock(mutex_);
-        if (auto it = windows_.find(label); it != windows_.end()) address = origin() + it->second.config.url;
+        if (auto it = windows_.find(label); it != windows_.end())
+            address = origin() + it->second.config.url;
     }
     post([this, label, address, text = std::move(text)]() mutable {
         BackendEvents events;
@@ -201,7 +204,8 @@ void HeadlessBackend::fail_create(const std::string& label, std::string error) {
 
 void HeadlessBackend::set_monitor(const std::string& label, std::optional<MonitorInfo> monitor) {
     const std::lock_guard lock(mutex_);
-    if (auto it = windows_.find(label); it != windows_.end()) it->second.monitor = std::move(monitor);
+    if (auto it = windows_.find(label); it != windows_.end())
+        it->second.monitor = std::move(monitor);
 }
 
 void HeadlessBackend::refuse_messages() {
