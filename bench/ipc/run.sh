@@ -8,4 +8,6 @@ set -euo pipefail
 build=$(cd "${1:?usage: run.sh BUILD_DIR}" && pwd)
 bench=$build/bench/ipc/ipc_bench
 [ -x "$bench" ] || { echo "run.sh: $bench is missing; build first" >&2; exit 2; }
-exec "$bench" "${CALLS:-3000}"
+"$bench" "${CALLS:-3000}"
+# The same paths through WebKit in the real program, under a virtual display when there is none.
+KESTREL_BUILD_DIR=$build node "$(dirname "$0")/page_round_trip.mjs"
