@@ -70,15 +70,18 @@ describe('main page', { skip: skipReason }, () => {
     assert.equal(await page.$('.floating-menu-dropdown'), null);
   });
 
-  it('shows English for a stored language it has no texts for, with neither button marked', async () => {
-    const { page } = await browser.openMainPage({
-      storage: { appLanguage: 'fr' },
+  // A regional Chinese code has no texts of its own either: English, not its parent language.
+  for (const code of ['fr', 'zh-CN']) {
+    it(`shows English for the stored language ${code}, with neither button marked`, async () => {
+      const { page } = await browser.openMainPage({
+        storage: { appLanguage: code },
+      });
+      assert.equal(await page.textContent('.quadrant h3'), 'Urgent & Important');
+      await page.click('.floating-menu-btn');
+      assert.equal(await page.$('.language-selector button.active'), null);
+      assert.equal(await page.evaluate(() => localStorage.getItem('appLanguage')), code);
     });
-    assert.equal(await page.textContent('.quadrant h3'), 'Urgent & Important');
-    await page.click('.floating-menu-btn');
-    assert.equal(await page.$('.language-selector button.active'), null);
-    assert.equal(await page.evaluate(() => localStorage.getItem('appLanguage')), 'fr');
-  });
+  }
 
   it('keeps unreadable stored tasks under a second key before starting empty', async () => {
     const broken = '{"tasks":{"urgentImportant":[{"id":1,"text":"lost?"}]';

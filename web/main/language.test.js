@@ -39,6 +39,8 @@ describe('language', () => {
   it.each([
     ['en', 'No tasks yet'],
     ['fr', 'No tasks yet'],
+    // No parent-language step: a regional Chinese code has no texts of its own either.
+    ['zh-CN', 'No tasks yet'],
     ['zh', '暂无任务'],
   ])('takes the stored value %s unchanged', async (saved, text) => {
     const log = vi.spyOn(console, 'log').mockImplementation(() => {});

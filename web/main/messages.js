@@ -1,4 +1,9 @@
+import { fallbackWithSimple, registerLocaleFallbacker } from '@intlify/core-base';
 import { createI18n } from 'vue-i18n';
+
+// A locale without texts of its own takes them all from the fallback locale. The library's own
+// chain would try the parent language first, so a stored "zh-CN" would show Chinese.
+registerLocaleFallbacker(fallbackWithSimple);
 
 // The front end's texts in both languages. The floating clock's page imports this module too,
 // so it ships in the shared chunk beside vue-i18n.

@@ -34,7 +34,9 @@ export function useTaskDrag(moveDraggedTask, doc = document) {
 
   function startTaskDrag(event, task, quadrant, itemElement) {
     event.preventDefault();
-    if (!itemElement) return;
+    // One drag at a time: a second button pressed over another handle must not strand the
+    // first item afloat.
+    if (!itemElement || isDragging.value) return;
     draggedTask.value = task;
     dragSourceQuadrant.value = quadrant;
     isDragging.value = true;

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { findDropTarget } from './useTaskDrag.js';
+import { findDropTarget, useTaskDrag } from './useTaskDrag.js';
 
 // Two panels as the grid draws them, and one element outside them.
 document.body.innerHTML = `
@@ -39,5 +39,25 @@ describe('findDropTarget', () => {
     loose.className = 'task-item';
     document.body.append(loose);
     expect(findDropTarget(loose)).toBe(null);
+  });
+});
+
+describe('useTaskDrag', () => {
+  it('ignores a press on another handle while a drag is on, leaving no item afloat', () => {
+    const drag = useTaskDrag(() => true);
+    const press = (x, y) => ({ clientX: x, clientY: y, preventDefault() {} });
+    const first = el('a0');
+    const second = el('a2');
+    drag.startTaskDrag(press(5, 5), { id: 10 }, 'a', first);
+    document.dispatchEvent(new MouseEvent('mousemove', { clientX: 50, clientY: 60 }));
+    // A second button pressed over another task's handle during the drag.
+    drag.startTaskDrag(press(50, 60), { id: 12 }, 'a', second);
+    expect(drag.draggedTask.value.id).toBe(10);
+    document.dispatchEvent(new MouseEvent('mouseup', { clientX: 50, clientY: 60 }));
+
+    for (const item of [first, second]) {
+      expect([item.className, item.getAttribute('style') ?? '']).toEqual(['task-item', '']);
+    }
+    expect(drag.isDragging.value).toBe(false);
   });
 });
