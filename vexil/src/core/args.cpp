@@ -4,6 +4,8 @@
 
 #include <limits>
 
+#include "core/json_reason.hpp"
+
 namespace vexil {
 namespace {
 
@@ -11,46 +13,18 @@ std::string invalid(std::string_view command, std::string_view key, std::string_
     return fmt::format("invalid args `{}` for command `{}`: {}", key, command, reason);
 }
 
-// What the JSON reader found, in its own words.
-std::string found(const Json& value) {
-    switch (value.type()) {
-        case Json::value_t::null:
-            return "null";
-        case Json::value_t::boolean:
-            return fmt::format("boolean `{}`", value.get<bool>());
-        case Json::value_t::number_integer:
-            return fmt::format("integer `{}`", value.get<std::int64_t>());
-        case Json::value_t::number_unsigned:
-            return fmt::format("integer `{}`", value.get<std::uint64_t>());
-        case Json::value_t::number_float:
-            return fmt::format("floating point `{}`", value.get<double>());
-        case Json::value_t::string:
-            return fmt::format("string {}", value.dump());
-        case Json::value_t::array:
-            return "sequence";
-        case Json::value_t::object:
-            return "map";
-        default:
-            return "unknown value";
-    }
-}
-
-std::string wrong_type(const Json& value, std::string_view expected) {
-    return fmt::format("invalid type: {}, expected {}", found(value), expected);
-}
-
 template <class T>
 std::expected<T, std::string> convert(const Json& value);
 
 template <>
 std::expected<std::string, std::string> convert<std::string>(const Json& value) {
-    if (!value.is_string()) return std::unexpected(wrong_type(value, "a string"));
+    if (!value.is_string()) return std::unexpected(json_wrong_type(value, "a string"));
     return value.get<std::string>();
 }
 
 template <>
 std::expected<bool, std::string> convert<bool>(const Json& value) {
-    if (!value.is_boolean()) return std::unexpected(wrong_type(value, "a boolean"));
+    if (!value.is_boolean()) return std::unexpected(json_wrong_type(value, "a boolean"));
     return value.get<bool>();
 }
 
@@ -72,7 +46,7 @@ std::expected<U, std::string> unsigned_integer(const Json& value, std::string_vi
         }
         return std::unexpected(fmt::format("invalid value: integer `{}`, expected {}", n, name));
     }
-    return std::unexpected(wrong_type(value, name));
+    return std::unexpected(json_wrong_type(value, name));
 }
 
 template <>

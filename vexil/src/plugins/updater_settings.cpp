@@ -5,34 +5,10 @@
 #include <algorithm>
 #include <cctype>
 
+#include "core/json_reason.hpp"
+
 namespace vexil {
 namespace {
-
-std::string found(const Json& value) {
-    switch (value.type()) {
-        case Json::value_t::null:
-            return "null";
-        case Json::value_t::boolean:
-            return fmt::format("boolean `{}`", value.get<bool>());
-        case Json::value_t::number_integer:
-        case Json::value_t::number_unsigned:
-            return fmt::format("integer `{}`", value.dump());
-        case Json::value_t::number_float:
-            return fmt::format("floating point `{}`", value.dump());
-        case Json::value_t::string:
-            return fmt::format("string {}", value.dump());
-        case Json::value_t::array:
-            return "sequence";
-        case Json::value_t::object:
-            return "map";
-        default:
-            return "unknown value";
-    }
-}
-
-std::string wrong_type(const Json& value, std::string_view expected) {
-    return fmt::format("invalid type: {}, expected {}", found(value), expected);
-}
 
 // The scheme of an absolute address "scheme://host...", lower-cased; none for anything else.
 std::optional<std::string> scheme_of(std::string_view url) {
@@ -49,10 +25,10 @@ std::optional<std::string> scheme_of(std::string_view url) {
 }
 
 std::expected<std::vector<std::string>, std::string> read_endpoints(const Json& value) {
-    if (!value.is_array()) return std::unexpected(wrong_type(value, "a sequence"));
+    if (!value.is_array()) return std::unexpected(json_wrong_type(value, "a sequence"));
     std::vector<std::string> endpoints;
     for (const auto& item : value) {
-        if (!item.is_string()) return std::unexpected(wrong_type(item, "a string"));
+        if (!item.is_string()) return std::unexpected(json_wrong_type(item, "a string"));
         const auto url = item.get<std::string>();
         const auto scheme = scheme_of(url);
         if (!scheme)
@@ -69,7 +45,7 @@ std::expected<std::vector<std::string>, std::string> read_endpoints(const Json& 
 }  // namespace
 
 std::expected<UpdaterSettings, std::string> read_updater_settings(const Json& section) {
-    if (!section.is_object()) return std::unexpected(wrong_type(section, "a map"));
+    if (!section.is_object()) return std::unexpected(json_wrong_type(section, "a map"));
     const auto endpoints = section.find("endpoints");
     if (endpoints == section.end()) return std::unexpected("missing field `endpoints`");
     const auto pubkey = section.find("pubkey");
@@ -79,7 +55,7 @@ std::expected<UpdaterSettings, std::string> read_updater_settings(const Json& se
     auto urls = read_endpoints(*endpoints);
     if (!urls) return std::unexpected(urls.error());
     settings.endpoints = std::move(*urls);
-    if (!pubkey->is_string()) return std::unexpected(wrong_type(*pubkey, "a string"));
+    if (!pubkey->is_string()) return std::unexpected(json_wrong_type(*pubkey, "a string"));
     settings.pubkey = pubkey->get<std::string>();
     return settings;
 }

@@ -1,0 +1,40 @@
+#include "core/json_reason.hpp"
+
+#include <fmt/format.h>
+
+#include <cstdint>
+
+namespace vexil {
+namespace {
+
+// What the JSON reader found, in its own words.
+std::string found(const Json& value) {
+    switch (value.type()) {
+        case Json::value_t::null:
+            return "null";
+        case Json::value_t::boolean:
+            return fmt::format("boolean `{}`", value.get<bool>());
+        case Json::value_t::number_integer:
+            return fmt::format("integer `{}`", value.get<std::int64_t>());
+        case Json::value_t::number_unsigned:
+            return fmt::format("integer `{}`", value.get<std::uint64_t>());
+        case Json::value_t::number_float:
+            return fmt::format("floating point `{}`", value.get<double>());
+        case Json::value_t::string:
+            return fmt::format("string {}", value.dump());
+        case Json::value_t::array:
+            return "sequence";
+        case Json::value_t::object:
+            return "map";
+        default:
+            return "unknown value";
+    }
+}
+
+}  // namespace
+
+std::string json_wrong_type(const Json& value, std::string_view expected) {
+    return fmt::format("invalid type: {}, expected {}", found(value), expected);
+}
+
+}  // namespace vexil
