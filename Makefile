@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: deps build run test test-native test-unit test-browser test-e2e bench clean
+.PHONY: deps build run test test-native test-unit test-browser test-e2e bench bench-jsc clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -31,6 +31,10 @@ test-e2e: build
 
 bench: build
 	@bash scripts/bench.sh $(BUILD)
+
+# JavaScriptCore's settings compared on the whole workload; about half an hour.
+bench-jsc: build
+	@bash bench/jsc/compare.sh $(BUILD)
 
 clean:
 	rm -rf $(BUILD) dist

@@ -1,0 +1,51 @@
+// The real program for the benchmarks: started under Xvfb and openbox by the end-to-end
+// harness, with PROGRAM_ENV ("NAME=value NAME=value") added to its environment only, so that
+// a comparison can vary the program's settings (JavaScriptCore's, for one) and nothing else.
+import { startSession, switchToLabel } from '../../tests/e2e/harness.js';
+
+export function programEnv(text = process.env.PROGRAM_ENV ?? '') {
+  return Object.fromEntries(
+    text
+      .split(/\s+/)
+      .filter(Boolean)
+      .map((pair) => {
+        const at = pair.indexOf('=');
+        if (at < 1) throw new Error(`PROGRAM_ENV: "${pair}" is not NAME=value`);
+        return [pair.slice(0, at), pair.slice(at + 1)];
+      }),
+  );
+}
+
+export async function startProgram({ env = {}, ...options } = {}) {
+  const session = await startSession({ ...options, env: { ...programEnv(), ...env } });
+  // Page scripts of the benchmarks run for long.
+  await session.driver?.manage().setTimeouts({ script: 300000 });
+  return session;
+}
+
+export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// Switches WebDriver to the page of window `label`, waiting while the window is still coming.
+export async function switchToPage(session, label, timeoutMs = 20000) {
+  const end = Date.now() + timeoutMs;
+  for (;;) {
+    try {
+      return await switchToLabel(session.driver, label);
+    } catch (err) {
+      if (Date.now() > end) throw err;
+      await sleep(100);
+    }
+  }
+}
+
+// Page script: `invoke(cmd, args)` through the shell's own page helper, which answers by
+// promise like the page bridge does.
+export const pageInvoke = `
+  const invoke = (() => {
+    const ipc = window.vexilIpc;
+    if (typeof ipc.invoke === 'function') return (cmd, args) => ipc.invoke(cmd, args);
+    const helper = ipc[Symbol.for('vexil.shellInvoke')];
+    if (typeof helper === 'function') return helper;
+    throw new Error('this page has no invoke helper');
+  })();
+`;
