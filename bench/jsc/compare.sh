@@ -25,8 +25,10 @@ settings=(
   "baseline + DFG|JSC_useJIT=true JSC_useDFGJIT=true JSC_useFTLJIT=false JSC_numberOfGCMarkers=$n"
   "all tiers (WebKit's default)|JSC_useJIT=true JSC_useDFGJIT=true JSC_useFTLJIT=true JSC_numberOfGCMarkers=$n"
   "interpreter, 1 GC marker|JSC_useJIT=false JSC_numberOfGCMarkers=1"
-  "baseline JIT, 1 GC marker|JSC_useJIT=true JSC_useDFGJIT=false JSC_numberOfGCMarkers=1"
-  "baseline JIT, 1 GC marker, JIT on the page's thread|JSC_useJIT=true JSC_useDFGJIT=false JSC_numberOfGCMarkers=1 JSC_useConcurrentJIT=false"
+  "interpreter, 2 GC markers|JSC_useJIT=false JSC_numberOfGCMarkers=2"
+  "baseline + DFG, 1 GC marker|JSC_useJIT=true JSC_useDFGJIT=true JSC_useFTLJIT=false JSC_numberOfGCMarkers=1"
+  "all tiers, 1 GC marker|JSC_useJIT=true JSC_useDFGJIT=true JSC_useFTLJIT=true JSC_numberOfGCMarkers=1"
+  "all tiers, 1 GC marker, JIT on the page's thread|JSC_useJIT=true JSC_useDFGJIT=true JSC_useFTLJIT=true JSC_numberOfGCMarkers=1 JSC_useConcurrentJIT=false"
 )
 read -r -a picked <<<"${SETTINGS:-$(seq -s ' ' 1 ${#settings[@]})}"
 

@@ -46,11 +46,12 @@ for (const n of numbers) {
     startup
       ? `${fixed(startup.ussKib / 1024, 0)} (${fixed(startup.ussKib / startup.floorUssKib, 2)})`
       : '-',
-    startup ? fixed(startup.pssKib / 1024, 0) : '-',
-    year ? `${fixed(year.paint, 0)} / ${fixed(year.render)}` : '-',
-    largest ? `${fixed(largest.mount, 0)} / ${fixed(largest.paint, 0)}` : '-',
-    largest ? `${fixed(largest.render)} / ${fixed(largest.save)}` : '-',
-    largest ? fixed(largest.ussMib, 0) : '-',
+    startup ? fixed(startup.dirtyKib / 1024, 1) : '-',
+    year ? `${fixed(year.paint, 0)} / ${fixed(year.render)} / ${fixed(year.save)}` : '-',
+    largest
+      ? `${fixed(largest.paint, 0)} / ${fixed(largest.render)} / ${fixed(largest.save)}`
+      : '-',
+    largest ? `${fixed(largest.ussMib, 0)} / ${fixed(largest.dirtyMib, 0)}` : '-',
     idle ? `${fixed(idle.idle.cpuMsPerS, 2)} / ${fixed(idle.idle.wakeupsPerS, 1)}` : '-',
     idle ? `${fixed(idle.stream.cpuMsPerS, 2)} / ${fixed(idle.stream.wakeupsPerS, 1)}` : '-',
     idle ? String(idle.stream.threads) : '-',
@@ -64,11 +65,10 @@ printTable(
     'setting',
     'start ratio',
     'USS MiB (ratio)',
-    'PSS MiB',
-    'year: paint / tick ms',
-    '1000 tasks: mount / paint ms',
-    'tick / save ms',
-    'USS with 1000',
+    'of it dirty',
+    'year: paint / tick / save ms',
+    '1000 tasks: paint / tick / save ms',
+    'USS / dirty with 1000',
     'idle cpu ms/s / wakeups/s',
     '1 Hz cpu ms/s / wakeups/s',
     'threads',

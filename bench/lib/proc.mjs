@@ -1,9 +1,6 @@
 // The program's process tree as the kernel reports it in /proc: which processes belong to it,
 // how much processor time and how many context switches they used, and their memory.
-import { execFileSync } from 'node:child_process';
 import { readFileSync, readdirSync } from 'node:fs';
-
-const ticksPerSecond = Number(execFileSync('getconf', ['CLK_TCK'], { encoding: 'utf8' }));
 
 const read = (file) => {
   try {
@@ -13,8 +10,8 @@ const read = (file) => {
   }
 };
 
-// Fields of /proc/PID/stat after the name, which may hold blanks and parentheses:
-// [0] state, [1] ppid, ..., [11] utime, [12] stime (in clock ticks).
+// Fields of /proc/PID/stat after the name, which may hold blanks and parentheses: [0] state,
+// [1] ppid, ...
 function statFields(pid) {
   const text = read(`/proc/${pid}/stat`);
   if (text === null) return null;
@@ -55,15 +52,10 @@ export function foreignWebKit(tree) {
   }).length;
 }
 
-// Processor time (ms) of each process, with its ended threads, and context switches of each
-// live thread.
+// Processor time (ns, from schedstat) and context switches of each live thread of the tree.
 function sample(tree) {
-  const cpuMs = new Map();
-  const switches = new Map();
+  const threads = new Map();
   for (const pid of tree) {
-    const fields = statFields(pid);
-    if (!fields) continue;
-    cpuMs.set(pid, ((Number(fields[11]) + Number(fields[12])) * 1000) / ticksPerSecond);
     let tids = [];
     try {
       tids = readdirSync(`/proc/${pid}/task`);
@@ -72,41 +64,48 @@ function sample(tree) {
     }
     for (const tid of tids) {
       const status = read(`/proc/${pid}/task/${tid}/status`);
-      if (status === null) continue;
+      const schedstat = read(`/proc/${pid}/task/${tid}/schedstat`);
+      if (status === null || schedstat === null) continue;
       const count = (key) => Number(new RegExp(`^${key}:\\s+(\\d+)`, 'm').exec(status)?.[1] ?? 0);
-      switches.set(`${pid}/${tid}`, {
+      threads.set(`${pid}/${tid}`, {
         pid,
-        count: count('voluntary_ctxt_switches') + count('nonvoluntary_ctxt_switches'),
+        cpuNs: Number(schedstat.split(' ')[0]),
+        switches: count('voluntary_ctxt_switches') + count('nonvoluntary_ctxt_switches'),
       });
     }
   }
-  return { at: performance.now(), cpuMs, switches };
+  return { at: performance.now(), threads };
 }
 
 // Watches the tree below `root` for `seconds`: per process and in total, processor time in ms
 // per second, context switches per second (each wake-up of a sleeping thread is one) and the
-// thread count at the end. Switches are summed per thread once a second, so that a thread that
+// thread count at the end. Both are summed per thread once a second, so that a thread that
 // ends meanwhile loses at most its last second.
 export async function treeUsage(root, seconds) {
   const first = sample(processTree(root));
   let last = first;
-  const wakeups = new Map();
+  const sums = new Map();
   let endedThreads = 0;
   for (let s = 0; s < seconds; s++) {
     await new Promise((r) => setTimeout(r, first.at + (s + 1) * 1000 - performance.now()));
     const now = sample(processTree(root));
-    for (const [key, { pid, count }] of now.switches) {
-      wakeups.set(pid, (wakeups.get(pid) ?? 0) + count - (last.switches.get(key)?.count ?? 0));
+    for (const [key, thread] of now.threads) {
+      const before = last.threads.get(key) ?? { cpuNs: 0, switches: 0 };
+      const sum = sums.get(thread.pid) ?? { cpuNs: 0, switches: 0 };
+      sum.cpuNs += thread.cpuNs - before.cpuNs;
+      sum.switches += thread.switches - before.switches;
+      sums.set(thread.pid, sum);
     }
-    endedThreads += [...last.switches.keys()].filter((k) => !now.switches.has(k)).length;
+    endedThreads += [...last.threads.keys()].filter((k) => !now.threads.has(k)).length;
     last = now;
   }
   const elapsed = (last.at - first.at) / 1000;
-  const perProcess = [...last.cpuMs.keys()].map((pid) => ({
+  const threads = [...last.threads.values()];
+  const perProcess = [...sums].map(([pid, sum]) => ({
     name: commandName(pid),
-    cpuMsPerS: (last.cpuMs.get(pid) - (first.cpuMs.get(pid) ?? 0)) / elapsed,
-    wakeupsPerS: (wakeups.get(pid) ?? 0) / elapsed,
-    threads: [...last.switches.values()].filter((t) => t.pid === pid).length,
+    cpuMsPerS: sum.cpuNs / 1e6 / elapsed,
+    wakeupsPerS: sum.switches / elapsed,
+    threads: threads.filter((t) => t.pid === pid).length,
   }));
   const total = { name: 'whole tree', cpuMsPerS: 0, wakeupsPerS: 0, threads: 0 };
   for (const e of perProcess) {

@@ -18,8 +18,22 @@ export function programEnv(text = process.env.PROGRAM_ENV ?? '') {
 
 export async function startProgram({ env = {}, ...options } = {}) {
   const session = await startSession({ ...options, env: { ...programEnv(), ...env } });
+  const { driver, app } = session;
+  if (!driver) return session;
   // Page scripts of the benchmarks run for long.
-  await session.driver?.manage().setTimeouts({ script: 300000 });
+  await driver.manage().setTimeouts({ script: 300000 });
+  // WebDriver never answers a script whose program has ended: fail instead of waiting forever.
+  const ended = app.exited.then(({ code, signal }) => {
+    const last = [...app.out.lines, ...app.err.lines].slice(-10).join('\n');
+    throw new Error(
+      `the program ended (${signal ?? `exit code ${code}`}); its last lines:\n${last}`,
+    );
+  });
+  ended.catch(() => {}); // nobody waits on it once the session is stopped
+  for (const name of ['executeScript', 'executeAsyncScript']) {
+    const call = driver[name].bind(driver);
+    driver[name] = (...args) => Promise.race([call(...args), ended]);
+  }
   return session;
 }
 

@@ -8,7 +8,7 @@
 // starts the program from a fresh copy of it. Per run: the mount (the page's scripts have read
 // and drawn the tasks: DOMContentLoaded) and first paint from the page's own timing, then
 // ROUNDS tick-offs of one task, each timed for its save (serialise + local-storage write) and
-// for the re-render and layout around it; then the memory of the process tree.
+// for the re-render and layout around it; then, 3 s later, the memory of the process tree.
 //
 //   KESTREL_BUILD_DIR=build node bench/pages/main-page.mjs
 //
@@ -146,6 +146,8 @@ async function measure(set, template, runHome) {
     const rounds = await session.driver.executeAsyncScript(tickOff, ROUNDS, STORAGE_KEY);
     const bad = rounds.filter((r) => r.saves !== 1 || !r.updated).length;
     if (bad) console.log(`  (${bad} rounds did not save exactly once or did not update the DOM)`);
+    // The saves leave megabytes of garbage text; memory is read once the collector has had time.
+    await sleep(3000);
     const tree = processTree(session.app.pid);
     return { ...timing, rounds, memory: treeMemory(tree), foreign: foreignWebKit(tree) };
   } finally {
@@ -168,22 +170,24 @@ try {
     const save = rounds.map((r) => r.serialise + r.write);
     const render = rounds.map((r) => r.flush - r.serialise - r.write + r.layout);
     const mib = (key) => median(runs.map((r) => r.memory[key])) / 1024;
-    figures[name] = {
+    const figure = {
       mount: median(runs.map((r) => r.mount)),
       paint: median(runs.map((r) => r.paint)),
       save: median(save),
       render: median(render),
       ussMib: mib('ussKib'),
       pssMib: mib('pssKib'),
+      dirtyMib: mib('dirtyKib'),
     };
+    figures[name] = figure;
     rows.push([
       `${set.name}: ${set.tasks} tasks, ${set.records} records, ${fixed(set.chars / 1e6, 2)} M chars`,
-      fixed(median(runs.map((r) => r.mount)), 0),
-      fixed(median(runs.map((r) => r.paint)), 0),
-      `${fixed(median(save))} / ${fixed(percentile(save, 95))}`,
-      `${fixed(median(rounds.map((r) => r.serialise)))}`,
-      `${fixed(median(render))} / ${fixed(percentile(render, 95))}`,
-      `${fixed(mib('ussKib'), 0)} / ${fixed(mib('pssKib'), 0)}`,
+      fixed(figure.mount, 0),
+      fixed(figure.paint, 0),
+      `${fixed(figure.save)} / ${fixed(percentile(save, 95))}`,
+      fixed(median(rounds.map((r) => r.serialise))),
+      `${fixed(figure.render)} / ${fixed(percentile(render, 95))}`,
+      `${fixed(figure.ussMib, 0)} / ${fixed(figure.pssMib, 0)}`,
     ]);
     if (set.quotaChars) {
       console.log(

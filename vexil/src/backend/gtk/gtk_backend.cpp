@@ -7,7 +7,6 @@
 #include "backend/gtk/gtk_thread.hpp"
 #include "backend/gtk/monitor.hpp"
 #include "backend/gtk/scheme_handler.hpp"
-#include "backend/gtk/tuning.hpp"
 #include "backend/gtk/view_settings.hpp"
 #include "backend/gtk/web_context.hpp"
 #include "backend/gtk/window_factory.hpp"
@@ -17,11 +16,12 @@
 
 namespace vexil::gtk {
 
-GtkBackend::GtkBackend(GObjectPtr<WebKitWebContext> context, bool automation, bool drop_jit_setting)
+GtkBackend::GtkBackend(GObjectPtr<WebKitWebContext> context, bool automation,
+                       std::vector<const char*> set_for_webkit)
     : host_(std::make_unique<WindowHost>()),
       context_(std::move(context)),
       settings_(make_view_settings(automation)),
-      drop_jit_setting_(drop_jit_setting) {
+      set_for_webkit_(std::move(set_for_webkit)) {
     host_->automation = automation;
     register_scheme_handler(context_.get(), &host_->events.asset_request);
     if (automation) serve_automation(context_.get(), *host_);
@@ -55,8 +55,8 @@ std::expected<void, std::string> GtkBackend::create_window(const WindowConfig& c
     auto created = create_native_window(*host_, shared, config, init_script);
     if (!created) return std::unexpected(std::move(created.error()));
     // WebKit starts its network and web processes with the first view's load; programs started
-    // later (a mail program, a browser, an installer) get the environment without the setting.
-    if (std::exchange(drop_jit_setting_, false)) g_unsetenv(kJitVariable);
+    // later (a mail program, a browser, an installer) get the environment without these settings.
+    for (const char* const name : std::exchange(set_for_webkit_, {})) g_unsetenv(name);
     return {};
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include <vector>
 
 #include "backend/gtk/gobject_ptr.hpp"
 #include "backend/gtk/main_loop.hpp"
@@ -12,9 +13,10 @@ namespace vexil::gtk {
 // Windows and web views on GTK 3 and WebKitGTK; everything but post() on the GTK thread.
 class GtkBackend final : public Backend {
   public:
-    // `drop_jit_setting`: the JIT setting in the environment was put there for WebKit's processes
-    // and is removed once they have started.
-    GtkBackend(GObjectPtr<WebKitWebContext> context, bool automation, bool drop_jit_setting);
+    // `set_for_webkit`: environment variables put there for WebKit's processes only, removed
+    // once they have started.
+    GtkBackend(GObjectPtr<WebKitWebContext> context, bool automation,
+               std::vector<const char*> set_for_webkit);
     ~GtkBackend() override;
 
     void set_events(BackendEvents events) override;
@@ -36,7 +38,7 @@ class GtkBackend final : public Backend {
     MainLoop loop_;
     GObjectPtr<WebKitWebContext> context_;
     GObjectPtr<WebKitSettings> settings_;
-    bool drop_jit_setting_;
+    std::vector<const char*> set_for_webkit_;
 };
 
 }  // namespace vexil::gtk

@@ -1,6 +1,7 @@
 #include <gtk/gtk.h>
 
 #include <cstdlib>
+#include <vector>
 
 #include "backend/gtk/gtk_backend.hpp"
 #include "backend/gtk/gtk_thread.hpp"
@@ -13,8 +14,12 @@ namespace vexil::gtk {
 std::expected<std::unique_ptr<Backend>, std::string> make_backend(Options options) {
     // Before GTK starts any thread of its own and before WebKit starts its processes; a value
     // the user has set is kept.
-    const bool jit_set_here = g_getenv(kJitVariable) == nullptr;
-    if (jit_set_here) g_setenv(kJitVariable, kJitValue, TRUE);
+    std::vector<const char*> set_here;
+    for (const auto& [name, value] : kJscSettings) {
+        if (g_getenv(name) != nullptr) continue;
+        g_setenv(name, value, TRUE);
+        set_here.push_back(name);
+    }
     // Windows must be placed and kept above others, which only X11 allows (XWayland on Wayland).
     gdk_set_allowed_backends("x11");
     // WM_CLASS (name, class), by which desktops match the windows to the desktop entry's
@@ -33,7 +38,8 @@ std::expected<std::unique_ptr<Backend>, std::string> make_backend(Options option
     record_gtk_thread();
     auto context = make_web_context(options.data_dir, options.automation);
     if (!context) return std::unexpected(std::move(context.error()));
-    return std::make_unique<GtkBackend>(std::move(*context), options.automation, jit_set_here);
+    return std::make_unique<GtkBackend>(std::move(*context), options.automation,
+                                        std::move(set_here));
 }
 
 }  // namespace vexil::gtk
