@@ -33,7 +33,7 @@ const pressReturn = (id) =>
 test('a message is answered only when its dialog is closed, and the page runs meanwhile', async () => {
   await session.driver.executeScript(`
     window.__dialogAnswer = undefined;
-    window.vexilIpc[Symbol.for('vexil.shellInvoke')]('plugin:dialog|message', {
+    window.vexilIpc.invoke('plugin:dialog|message', {
       title: 'e2e 提示',
       message: '<b>不是标记</b> 100%s',
     }).then((v) => (window.__dialogAnswer = { ok: true, v }), (e) => (window.__dialogAnswer = { ok: false, e }));
