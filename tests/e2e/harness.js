@@ -112,6 +112,41 @@ export function x11(session, cmd, args) {
   });
 }
 
+// The first shown window whose name matches `pattern` (an xdotool regular expression), waiting
+// up to `ms` for one; null when none comes.
+export async function shownWindow(session, pattern, ms = 5000) {
+  const end = Date.now() + ms;
+  while (Date.now() < end) {
+    const found = await x11(session, 'xdotool', ['search', '--onlyvisible', '--name', pattern]);
+    if (found.out) return found.out.split('\n')[0];
+    await sleep(100);
+  }
+  return null;
+}
+
+// Whether no shown window matches `pattern` any more, waiting up to `ms` for that.
+export async function windowGone(session, pattern, ms = 5000) {
+  const end = Date.now() + ms;
+  while (Date.now() < end) {
+    const found = await x11(session, 'xdotool', ['search', '--onlyvisible', '--name', pattern]);
+    if (!found.out) return true;
+    await sleep(100);
+  }
+  return false;
+}
+
+// Presses Return in the window `id`, as a user answering a dialog.
+export function pressReturnIn(session, id) {
+  return x11(session, 'xdotool', [
+    'windowactivate',
+    '--sync',
+    id,
+    'key',
+    '--clearmodifiers',
+    'Return',
+  ]);
+}
+
 // Starts display, program and WebDriver. `env` adds to the program's environment. `home` runs
 // the program in an existing home folder, which is then left in place when the session stops;
 // without it a fresh one is made and removed.
@@ -222,6 +257,19 @@ export async function switchToLabel(driver, label) {
     if (current === label) return handle;
   }
   throw new Error(`no web view for window ${label}`);
+}
+
+// Switches WebDriver to the page of window `label`, waiting up to `ms` while it is still loading.
+export async function waitForLabel(session, label, ms = 10000) {
+  const end = Date.now() + ms;
+  for (;;) {
+    try {
+      return await switchToLabel(session.driver, label);
+    } catch (err) {
+      if (Date.now() > end) throw err;
+      await sleep(100);
+    }
+  }
 }
 
 // Invokes one command from the current page through the shell's page client, as the page's own
