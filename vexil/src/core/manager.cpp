@@ -145,10 +145,6 @@ std::uint64_t Manager::document_of(std::string_view label) const {
     return it == documents_.end() ? 0 : it->second;
 }
 
-void Manager::deliver(const std::string& label, Json message) {
-    deliver(label, document_of(label), std::move(message));
-}
-
 void Manager::deliver(const std::string& label, std::uint64_t document, Json message) {
     const std::weak_ptr<Manager> weak = weak_from_this();
     post([weak, label, document, message = std::move(message)] {
@@ -162,6 +158,7 @@ void Manager::deliver(const std::string& label, std::uint64_t document, Json mes
 }
 
 void Manager::emit(std::string_view event, const Json& payload) {
+    // Read before the listeners (see on_page_loading).
     std::map<std::string, std::uint64_t, std::less<>> documents;
     {
         const std::lock_guard lock(windows_mutex_);
