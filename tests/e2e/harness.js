@@ -112,6 +112,41 @@ export function x11(session, cmd, args) {
   });
 }
 
+// The first shown window whose name matches `pattern` (an xdotool regular expression), waiting
+// up to `ms` for one; null when none comes.
+export async function shownWindow(session, pattern, ms = 5000) {
+  const end = Date.now() + ms;
+  while (Date.now() < end) {
+    const found = await x11(session, 'xdotool', ['search', '--onlyvisible', '--name', pattern]);
+    if (found.out) return found.out.split('\n')[0];
+    await sleep(100);
+  }
+  return null;
+}
+
+// Whether no shown window matches `pattern` any more, waiting up to `ms` for that.
+export async function windowGone(session, pattern, ms = 5000) {
+  const end = Date.now() + ms;
+  while (Date.now() < end) {
+    const found = await x11(session, 'xdotool', ['search', '--onlyvisible', '--name', pattern]);
+    if (!found.out) return true;
+    await sleep(100);
+  }
+  return false;
+}
+
+// Presses Return in the window `id`, as a user answering a dialog.
+export function pressReturnIn(session, id) {
+  return x11(session, 'xdotool', [
+    'windowactivate',
+    '--sync',
+    id,
+    'key',
+    '--clearmodifiers',
+    'Return',
+  ]);
+}
+
 // Starts display, program and WebDriver. `env` adds to the program's environment. `home` runs
 // the program in an existing home folder, which is then left in place when the session stops;
 // without it a fresh one is made and removed.
@@ -224,53 +259,68 @@ export async function switchToLabel(driver, label) {
   throw new Error(`no web view for window ${label}`);
 }
 
-// Keeps every event that reaches the current page in window.__events; once per page.
-const recordEvents = `
-  if (!window.__events) {
-    window.__events = [];
-    const previous = window.vexilIpc.deliver;
-    window.vexilIpc.deliver = (m) => {
-      const msg = typeof m === 'string' ? JSON.parse(m) : m;
-      if (msg.type === 'event') window.__events.push(msg);
-      if (previous) previous(m);
-    };
+// Switches WebDriver to the page of window `label`, waiting up to `ms` while it is still loading.
+export async function waitForLabel(session, label, ms = 10000) {
+  const end = Date.now() + ms;
+  for (;;) {
+    try {
+      return await switchToLabel(session.driver, label);
+    } catch (err) {
+      if (Date.now() > end) throw err;
+      await sleep(100);
+    }
   }
-`;
+}
 
-// Posts one invoke from the current page and hands back its answer message.
+// Invokes one command from the current page through the shell's page client, as the page's own
+// bridge does, and hands back { ok, value } or { ok, error }.
 const invokeScript = `
   const [cmd, args, done] = arguments;
-  const id = Math.floor(Math.random() * 1e9);
-  const previous = window.vexilIpc.deliver;
-  window.vexilIpc.deliver = (m) => {
-    const msg = typeof m === 'string' ? JSON.parse(m) : m;
-    if (msg.type === 'answer' && msg.id === id) { window.vexilIpc.deliver = previous; done(msg); }
-    else if (previous) previous(m);
-  };
-  window.vexilIpc.post(JSON.stringify({ type: 'invoke', id, cmd, args }));
+  window.vexilIpc.invoke(cmd, args).then(
+    (value) => done({ ok: true, value }),
+    (error) => done({ ok: false, error }),
+  );
+`;
+
+// Listens to an event from the current page, keeping what reaches the handler in window.__events;
+// hands back the listen request's answer with the handler number.
+const listenScript = `
+  const [event, done] = arguments;
+  window.__events = window.__events || [];
+  const handler = window.vexilIpc.addHandler((e) => window.__events.push(e));
+  window.vexilIpc.invoke('plugin:event|listen', { event, handler }).then(
+    (value) => done({ ok: true, value, handler }),
+    (error) => done({ ok: false, error, handler }),
+  );
 `;
 
 // Waits in the page until it holds `count` recorded events, or for `ms`.
 const eventsScript = `
   const [count, ms, done] = arguments;
+  const events = () => window.__events || [];
   const end = Date.now() + ms;
   (function poll() {
-    if (window.__events.length >= count || Date.now() > end) done(window.__events);
+    if (events().length >= count || Date.now() > end) done(events());
     else setTimeout(poll, 50);
   })();
 `;
 
-// Invokes `cmd` from the page of window `label` through the bridge's message protocol, as the
-// page's own bridge would, and hands back the answer message. From then on that page keeps the
-// events that reach it, for eventsIn.
+// Invokes `cmd` from the page of window `label` and hands back { ok, value } or { ok, error }.
 export async function invokeIn(session, label, cmd, args) {
   await switchToLabel(session.driver, label);
-  await session.driver.executeScript(recordEvents);
   return session.driver.executeAsyncScript(invokeScript, cmd, args);
 }
 
-// The events kept in the page of window `label` (see invokeIn), once it holds `count` of them
-// or after `ms`.
+// Listens to `event` from the page of window `label`; the page then keeps what reaches it, for
+// eventsIn. Hands back the listen request's answer ({ ok, value } or { ok, error }) with the
+// handler number the page's client gave.
+export async function listenIn(session, label, event) {
+  await switchToLabel(session.driver, label);
+  return session.driver.executeAsyncScript(listenScript, event);
+}
+
+// The events ({ event, id, payload }) kept in the page of window `label` (see listenIn), once it
+// holds `count` of them or after `ms`.
 export async function eventsIn(session, label, count, ms) {
   await switchToLabel(session.driver, label);
   return session.driver.executeAsyncScript(eventsScript, count, ms);

@@ -5,6 +5,7 @@
 
 #include "backend/gtk/automation.hpp"
 #include "backend/gtk/gtk_thread.hpp"
+#include "backend/gtk/ipc_script.hpp"
 #include "backend/gtk/monitor.hpp"
 #include "backend/gtk/scheme_handler.hpp"
 #include "backend/gtk/tuning.hpp"
@@ -60,10 +61,11 @@ std::expected<void, std::string> GtkBackend::create_window(const WindowConfig& c
     return {};
 }
 
-void GtkBackend::evaluate_script(const std::string& label, const std::string& script) {
+void GtkBackend::deliver(const std::string& label, const Json& message) {
     VEXIL_ASSERT_GTK_THREAD();
     const WindowRef window = host_->find(label);
     if (!window || window->view == nullptr) return;
+    const std::string script = deliver_script(message);
     webkit_web_view_evaluate_javascript(window->view, script.data(),
                                         static_cast<gssize>(script.size()), nullptr, nullptr,
                                         nullptr, nullptr, nullptr);

@@ -23,7 +23,7 @@ class GtkBackend final : public Backend {
     bool post(std::function<void()> fn) override;
     std::expected<void, std::string> create_window(const WindowConfig& config,
                                                    const std::string& init_script) override;
-    void evaluate_script(const std::string& label, const std::string& script) override;
+    void deliver(const std::string& label, const Json& message) override;
     void apply(const std::string& label, const WindowOp& op) override;
     std::optional<MonitorInfo> current_monitor(const std::string& label) override;
     std::optional<WindowState> window_state(const std::string& label) override;

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "backend/gtk/context_menu.hpp"
 #include "backend/gtk/gobject_ptr.hpp"
 #include "backend/gtk/gtk_thread.hpp"
 #include "backend/gtk/ipc_script.hpp"
@@ -108,6 +109,7 @@ void connect_view_signals(const WindowRef& window, WebKitUserContentManager* con
     connect(view, "decide-policy", G_CALLBACK(on_decide_policy), window);
     connect(view, "create", G_CALLBACK(on_create), window);
     connect(view, "button-press-event", G_CALLBACK(on_button_press), window);
+    connect(view, "context-menu", G_CALLBACK(on_context_menu), window);
     if (window->host != nullptr && window->host->automation) {
         connect(view, "close", G_CALLBACK(on_close), window);
     }
