@@ -165,8 +165,7 @@ export async function openTimerPage(browser, server, path, label, { shell = {}, 
     alerts.push(dialog.message());
     await dialog.dismiss();
   });
-  await page.addInitScript(installFakeShell, shell);
-  await page.addInitScript((name) => (window.vexilIpc.label = name), label);
+  await page.addInitScript({ content: fakeShell(label, shell) });
   await page.goto(`${server.url}${path}`);
   await page.waitForSelector('.timer-display');
   return { context, page, console: consoleLines, alerts };

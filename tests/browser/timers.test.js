@@ -12,7 +12,11 @@ const C = 2 * Math.PI * 65;
 const REFUSED = 'Command plugin:event|listen not allowed by ACL';
 
 const calls = (page, cmd) =>
-  page.evaluate((name) => window.__shellCalls.filter((c) => c.cmd === name), cmd);
+  page.evaluate(
+    (name) =>
+      window.__shellCalls.filter((c) => c.cmd === name).map((c) => ({ cmd: c.cmd, args: c.args })),
+    cmd,
+  );
 
 async function deliverAll(page, events) {
   for (const [event, payload] of events) await deliverEvent(page, event, payload);
@@ -155,7 +159,7 @@ describe('ring countdown page', { skip: skipReason }, () => {
     await page.waitForFunction(() => window.__shellCalls.some((c) => c.cmd === 'close_window'));
     const sent = await page.evaluate(() => window.__shellCalls.map((c) => c.cmd));
     assert.deepEqual(
-      sent.filter((c) => !c.startsWith('plugin:')),
+      sent.filter((c) => c && !c.startsWith('plugin:')),
       ['close_window'],
     );
   });
