@@ -121,6 +121,11 @@ export function useBrowser({ serve = true } = {}) {
       keep(opened.context);
       return opened;
     },
+    async openTimerPage(path, label, options) {
+      const opened = await openTimerPage(started.browser, started.server, path, label, options);
+      keep(opened.context);
+      return opened;
+    },
   };
 }
 
@@ -144,6 +149,49 @@ export async function openMainPage(browser, server, { storage, shell, init, view
   await page.goto(`${server.url}/index.html`);
   await page.waitForSelector('.quadrant-grid .quadrant');
   return { context, page, console: consoleLines };
+}
+
+// Opens the timer page at `path` in a fresh context, inside the fake shell as the window
+// `label`; `shell` is an answers table as for openMainPage. Console lines and the page's
+// alerts are kept in `console` and `alerts`.
+export async function openTimerPage(browser, server, path, label, { shell = {}, viewport } = {}) {
+  const context = await browser.newContext({ viewport: viewport ?? { width: 280, height: 280 } });
+  const page = await context.newPage();
+  const consoleLines = [];
+  const alerts = [];
+  page.on('console', (msg) => consoleLines.push(msg.text()));
+  page.on('pageerror', (err) => consoleLines.push(`pageerror: ${err.message}`));
+  page.on('dialog', async (dialog) => {
+    alerts.push(dialog.message());
+    await dialog.dismiss();
+  });
+  await page.addInitScript({ content: fakeShell(label, shell) });
+  await page.goto(`${server.url}${path}`);
+  await page.waitForSelector('.timer-display');
+  return { context, page, console: consoleLines, alerts };
+}
+
+// Hands `payload` to the page's listener of `event`, as the shell delivers an event.
+export async function deliverEvent(page, event, payload) {
+  await page.waitForFunction(
+    (name) =>
+      window.__shellCalls.some((c) => c.cmd === 'plugin:event|listen' && c.args.event === name),
+    event,
+  );
+  await page.evaluate(
+    ({ name, data }) => {
+      const call = window.__shellCalls.find(
+        (c) => c.cmd === 'plugin:event|listen' && c.args.event === name,
+      );
+      window.vexilIpc.deliver({
+        type: 'event',
+        listener: call.args.handler,
+        event: name,
+        payload: data,
+      });
+    },
+    { name: event, data: payload },
+  );
 }
 
 export function storedTasks(page) {

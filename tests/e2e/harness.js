@@ -78,7 +78,40 @@ function startProcess(cmd, args, options = {}) {
   return child;
 }
 
-async function startDisplay() {
+// Starts a compositing manager on the session's display; it is stopped with the session, or
+// earlier by the returned function.
+export async function startCompositor(session) {
+  const child = spawn('xcompmgr', [], {
+    stdio: 'ignore',
+    env: { ...process.env, DISPLAY: session.display },
+  });
+  session.pids.push(child);
+  await sleep(300);
+  return async () => {
+    if (child.exitCode !== null || child.signalCode !== null) return;
+    const gone = new Promise((resolve) => child.once('exit', resolve));
+    child.kill('SIGTERM');
+    await gone;
+  };
+}
+
+// The colour of one pixel of the screen as [r, g, b], 0 to 255.
+export async function screenPixel(session, x, y) {
+  const { out } = await x11(session, 'import', [
+    '-window',
+    'root',
+    '-crop',
+    `1x1+${x}+${y}`,
+    '-depth',
+    '8',
+    'txt:-',
+  ]);
+  const match = out.match(/\((\d+),(\d+),(\d+)/);
+  if (!match) throw new Error(`no pixel in ${out}`);
+  return match.slice(1, 4).map(Number);
+}
+
+async function startDisplay({ background } = {}) {
   const xvfb = spawn(
     'Xvfb',
     ['-displayfd', '3', '-screen', '0', '1280x1024x24', '-nolisten', 'tcp'],
@@ -99,6 +132,15 @@ async function startDisplay() {
     env: { ...process.env, DISPLAY: display },
   });
   await sleep(300);
+  // A root pixmap of one colour, which a compositing manager paints as the desktop too.
+  if (background) {
+    await new Promise((resolve) =>
+      spawn('hsetroot', ['-solid', background], {
+        stdio: 'ignore',
+        env: { ...process.env, DISPLAY: display },
+      }).on('exit', resolve),
+    );
+  }
   return { display, pids: [openbox, xvfb] };
 }
 
@@ -149,9 +191,14 @@ export function pressReturnIn(session, id) {
 
 // Starts display, program and WebDriver. `env` adds to the program's environment. `home` runs
 // the program in an existing home folder, which is then left in place when the session stops;
-// without it a fresh one is made and removed.
-export async function startSession({ env = {}, automation = true, home: givenHome } = {}) {
-  const { display, pids } = await startDisplay();
+// without it a fresh one is made and removed. `background` paints the desktop in that colour.
+export async function startSession({
+  env = {},
+  automation = true,
+  home: givenHome,
+  background,
+} = {}) {
+  const { display, pids } = await startDisplay({ background });
   const home = givenHome ?? mkdtempSync(path.join(os.tmpdir(), 'kestrel-e2e-'));
   const inspectorPort = await freePort();
   const driverPort = await freePort();
@@ -247,6 +294,44 @@ async function stopSession(session) {
   }
   await session.app.exited;
   if (!session.keepHome) rmSync(session.home, { recursive: true, force: true });
+}
+
+// Waits until `check` gives something truthy and hands that back; throws after `ms`.
+export async function waitUntil(check, what, ms = 8000) {
+  const end = Date.now() + ms;
+  for (;;) {
+    const value = await check();
+    if (value) return value;
+    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
+    await sleep(100);
+  }
+}
+
+// Waits until the pages of these windows answer WebDriver: a page still loading may not yet.
+export async function waitForPages(session, labels, ms = 15000) {
+  for (const label of labels) {
+    await waitUntil(
+      () =>
+        switchToLabel(session.driver, label).then(
+          () => true,
+          () => false,
+        ),
+      `the page of window ${label}`,
+      ms,
+    );
+  }
+}
+
+// The X window id of the shown window with exactly this title (a regular expression's text),
+// or undefined.
+export async function visibleWindow(session, title) {
+  const { out } = await x11(session, 'xdotool', [
+    'search',
+    '--onlyvisible',
+    '--name',
+    `^${title}$`,
+  ]);
+  return out.split('\n').filter(Boolean)[0];
 }
 
 // Switches WebDriver to the window whose page has this window label.

@@ -3,6 +3,7 @@
 #include "backend/gtk/gobject_ptr.hpp"
 #include "backend/gtk/gtk_thread.hpp"
 #include "backend/gtk/ipc_script.hpp"
+#include "backend/gtk/transparency.hpp"
 #include "backend/gtk/view_signals.hpp"
 #include "backend/gtk/web_context.hpp"
 #include "backend/gtk/window_flags.hpp"
@@ -21,16 +22,6 @@ WebKitWebView* make_view(WindowHost& host, const ViewShared& shared,
         related ? "related-view" : "web-context",
         related ? static_cast<gpointer>(related->view) : static_cast<gpointer>(shared.context),
         nullptr));
-}
-
-void make_transparent(GtkWindow* window, WebKitWebView* view) {
-    GdkScreen* const screen = gtk_widget_get_screen(GTK_WIDGET(window));
-    if (GdkVisual* const visual = gdk_screen_get_rgba_visual(screen)) {
-        gtk_widget_set_visual(GTK_WIDGET(window), visual);
-    }
-    gtk_widget_set_app_paintable(GTK_WIDGET(window), TRUE);
-    const GdkRGBA clear{0, 0, 0, 0};
-    webkit_web_view_set_background_color(view, &clear);
 }
 
 }  // namespace
