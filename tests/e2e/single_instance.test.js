@@ -1,0 +1,111 @@
+// One program per data folder: a second start hands over to the first and ends; a first program
+// that was killed leaves nothing behind that stops the next start.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { mkdtempSync, rmSync } from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { storedForm, taskRecord } from '../browser/harness.js';
+import { invokeIn, startProgram, startSession, switchToLabel, until, x11 } from './harness.js';
+
+const mainPage = (session) =>
+  until('the main page', () => switchToLabel(session.driver, 'main').then(() => true));
+
+async function windowState(session, cmd) {
+  const answer = await invokeIn(session, 'main', `plugin:window|${cmd}`, {});
+  assert.equal(answer.ok, true, JSON.stringify(answer));
+  return answer.value;
+}
+
+async function mainWindowId(session) {
+  const found = await x11(session, 'xdotool', ['search', '--name', '^青隼台 \\(KestrelPad\\)$']);
+  return found.out.split('\n')[0];
+}
+
+const stored = storedForm({ urgentImportant: [taskRecord(1, '留下来')] });
+
+function tempHome(t) {
+  const home = mkdtempSync(path.join(os.tmpdir(), 'kestrel-e2e-instance-'));
+  t.after(() => rmSync(home, { recursive: true, force: true }));
+  return home;
+}
+
+// Runs `steps` with a program started in `home` whose main page has loaded, then stops it.
+async function inSession(home, steps) {
+  const session = await startSession({ home });
+  try {
+    await mainPage(session);
+    await steps(session);
+  } finally {
+    await session.stop();
+  }
+}
+
+test(
+  'a second start raises the first one and ends; the tasks survive both',
+  { timeout: 120000 },
+  async (t) => {
+    const home = tempHome(t);
+    await inSession(home, async (first) => {
+      await first.driver.executeScript(
+        'localStorage.setItem(arguments[0], arguments[1]); location.reload();',
+        'quadrantTasks',
+        stored,
+      );
+      await mainPage(first);
+      await until('the stored task on the page', () =>
+        first.driver.executeScript("return document.querySelector('.task-text')?.textContent"),
+      );
+
+      const id = await mainWindowId(first);
+      await x11(first, 'xdotool', ['windowminimize', '--sync', id]);
+      await until('the main window minimised', () => windowState(first, 'is_minimized'));
+
+      const started = Date.now();
+      const second = startProgram(first);
+      const { code } = await second.exited;
+      const took = Date.now() - started;
+      assert.equal(code, 0, second.err.lines.join('\n'));
+      assert.ok(took < 5000, `the second start took ${took} ms`);
+      assert.match(second.out.lines.join('\n'), /is already running/);
+
+      await until(
+        'the main window shown again',
+        async () => !(await windowState(first, 'is_minimized')),
+      );
+      await until('the main window active', async () => {
+        const active = await x11(first, 'xdotool', ['getactivewindow']);
+        return active.out === id;
+      });
+      // The first program goes on as before.
+      assert.equal((await invokeIn(first, 'main', 'greet', { name: 'x' })).ok, true);
+    });
+
+    await inSession(home, async (again) => {
+      const kept = await again.driver.executeScript(
+        'return JSON.parse(localStorage.getItem(arguments[0]))',
+        'quadrantTasks',
+      );
+      assert.deepEqual(
+        kept.tasks.urgentImportant.map((task) => task.text),
+        ['留下来'],
+      );
+    });
+  },
+);
+
+test(
+  'a first program killed outright does not stop the next start',
+  { timeout: 120000 },
+  async (t) => {
+    const home = tempHome(t);
+    await inSession(home, async (first) => {
+      first.app.kill('SIGKILL');
+      await first.app.exited;
+    });
+    await inSession(home, async (next) => {
+      assert.equal((await invokeIn(next, 'main', 'greet', { name: 'x' })).ok, true);
+      assert.doesNotMatch(next.app.out.lines.join('\n'), /is already running/);
+    });
+  },
+);
