@@ -38,15 +38,22 @@ std::optional<vexil::InstanceLock> claim_or_hand_over(const SingleInstance& inst
     return std::move(std::get<vexil::InstanceLock>(*claim));
 }
 
-// Shows the window, out of the taskbar if it was minimised, in front of the others.
-void present(const vexil::AppHandle& app, const std::string& label) {
+// Shows the window, out of the taskbar if it was minimised, in front of the others. A program
+// whose window was closed cannot show it again: it ends, and the start that asked takes over.
+bool present(const vexil::AppHandle& app, const std::string& label) {
+    // No window yet: still starting, and the window shows itself once it is made.
+    if (app.window_labels().empty()) return true;
     const auto window = app.find_window(label);
-    if (!window) return;
+    if (!window) {
+        app.exit(0);
+        return false;
+    }
     for (const vexil::WindowOp& op :
          {vexil::WindowOp(vexil::op::Show()), vexil::WindowOp(vexil::op::Unminimize()),
           vexil::WindowOp(vexil::op::SetFocus())}) {
         (void)window->send_op(op);
     }
+    return true;
 }
 
 }  // namespace
@@ -86,7 +93,7 @@ void run_with(StartupParts parts) {
 
     if (instance) {
         instance->serve([handle = app->handle(), label = parts.single_instance->window] {
-            present(handle, label);
+            return present(handle, label);
         });
     }
 

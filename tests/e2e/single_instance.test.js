@@ -109,3 +109,34 @@ test(
     });
   },
 );
+
+test(
+  'a start after the main window was closed takes over from the program left without it',
+  { timeout: 120000 },
+  async (t) => {
+    const home = tempHome(t);
+    await inSession(home, async (first) => {
+      const id = await mainWindowId(first);
+      await x11(first, 'wmctrl', ['-i', '-c', id]);
+      await until('the main window closed', async () => !(await mainWindowId(first)));
+
+      const second = startProgram(first);
+      try {
+        assert.equal((await first.app.exited).code, 0);
+        await until('the new main window', async () => {
+          const found = await x11(first, 'xdotool', [
+            'search',
+            '--onlyvisible',
+            '--name',
+            '^青隼台 \\(KestrelPad\\)$',
+          ]);
+          return found.out;
+        });
+        assert.doesNotMatch(second.out.lines.join('\n'), /is already running/);
+      } finally {
+        second.kill('SIGTERM');
+        await second.exited;
+      }
+    });
+  },
+);

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <future>
+#include <optional>
 #include <thread>
 #include <vexil/single_instance.hpp>
 
@@ -41,7 +42,10 @@ TEST_P(InstanceHandOver, ALaterStartActivatesTheHolderAndTheFolderIsFreeOnceItIs
         auto second = std::async(std::launch::async, [&] { return vexil::claim_instance(dir); });
         std::this_thread::sleep_for(200ms);
         EXPECT_EQ(activated, 0);
-        std::get<vexil::InstanceLock>(*first).serve([&] { ++activated; });
+        std::get<vexil::InstanceLock>(*first).serve([&] {
+            ++activated;
+            return true;
+        });
         const auto claimed = second.get();
         EXPECT_TRUE(handed_over(claimed)) << (claimed ? "locked" : claimed.error());
         EXPECT_EQ(activated, 1);
@@ -67,6 +71,26 @@ TEST(Instance, AHolderThatNeverAnswersFailsTheStartAfterTheWait) {
     EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
 }
 
+// A holder that cannot show itself (its window was closed) ends; the start that asked waits for
+// the folder and takes it.
+TEST(Instance, ALaterStartTakesOverFromAHolderThatIsEnding) {
+    const auto dir = unique_test_dir("instance-ending");
+    auto claimed = vexil::claim_instance(dir);
+    ASSERT_TRUE(is_lock(claimed));
+    std::optional<vexil::InstanceLock> first(std::move(std::get<vexil::InstanceLock>(*claimed)));
+    std::atomic<bool> asked = false;
+    first->serve([&] {
+        asked = true;
+        return false;
+    });
+    auto second = std::async(std::launch::async, [&] { return vexil::claim_instance(dir); });
+    while (!asked) std::this_thread::sleep_for(10ms);
+    std::this_thread::sleep_for(200ms);
+    first.reset();
+    const auto next = second.get();
+    EXPECT_TRUE(is_lock(next)) << (next ? "handed over" : next.error());
+}
+
 // A holder killed outright leaves its lock file and socket behind; neither stands in the way.
 TEST(Instance, AKilledHolderDoesNotBlockTheNextStart) {
     const auto dir = unique_test_dir("instance-killed");
@@ -77,7 +101,7 @@ TEST(Instance, AKilledHolderDoesNotBlockTheNextStart) {
     if (child == 0) {
         auto claim = vexil::claim_instance(dir);
         if (!is_lock(claim)) ::_exit(3);
-        std::get<vexil::InstanceLock>(*claim).serve([] {});
+        std::get<vexil::InstanceLock>(*claim).serve([] { return true; });
         const char byte = 'r';
         (void)::write(ready[1], &byte, 1);
         for (;;) ::pause();
@@ -94,7 +118,7 @@ TEST(Instance, AKilledHolderDoesNotBlockTheNextStart) {
 
     auto next = vexil::claim_instance(dir, {.wait = 2s});
     ASSERT_TRUE(is_lock(next)) << (next ? "handed over" : next.error());
-    std::get<vexil::InstanceLock>(*next).serve([] {});
+    std::get<vexil::InstanceLock>(*next).serve([] { return true; });
     EXPECT_TRUE(handed_over(vexil::claim_instance(dir)));
 }
 

@@ -29,14 +29,16 @@ class InstanceLock {
     ~InstanceLock();
 
     // Calls `activate`, on a thread of the lock's own, each time a later start hands over to
-    // this process; that start is told so once `activate` has returned. Once per lock.
-    void serve(std::function<void()> activate);
+    // this process; that start is told so once `activate` has returned true. False means that
+    // this process cannot show itself and is ending: the later start then waits for the folder
+    // and takes it. Once per lock.
+    void serve(std::function<bool()> activate);
 
   private:
     std::unique_ptr<State> state_;
 };
 
-// Another process holds the folder and has been asked to show itself.
+// Another process holds the folder and has shown itself.
 struct HandedOver {};
 
 using InstanceClaim = std::variant<InstanceLock, HandedOver>;

@@ -13,6 +13,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <string_view>
 #include <system_error>
 #include <thread>
@@ -26,7 +27,8 @@ using Clock = std::chrono::steady_clock;
 constexpr const char* kLockName = "instance.lock";
 constexpr const char* kSocketName = "instance.sock";
 constexpr std::string_view kRequest = "activate\n";
-constexpr std::string_view kReply = "ok\n";
+constexpr std::string_view kShown = "ok\n";
+constexpr std::string_view kEnding = "ending\n";
 // A start that connected has this long to send its request.
 constexpr int kRequestWaitMs = 1000;
 
@@ -83,22 +85,24 @@ bool wait_readable(int fd, int ms) {
     }
 }
 
-// Reads until `fd` has sent `expected` or something else, or `ms` have passed.
-bool read_exactly(int fd, std::string_view expected, int ms) {
+// Reads one line of at most a few bytes, line feed included; none when `fd` sends something
+// else, closes, or takes longer than `ms`.
+std::optional<std::string> read_line(int fd, int ms) {
     const auto end = Clock::now() + std::chrono::milliseconds(ms);
     std::string got;
-    while (got.size() < expected.size()) {
+    while (!got.ends_with('\n')) {
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
-        if (left <= 0 || !wait_readable(fd, static_cast<int>(left))) return false;
-        std::array<char, 16> buffer{};
-        const auto n = ::recv(fd, buffer.data(), expected.size() - got.size(), 0);
+        if (got.size() >= 16 || left <= 0 || !wait_readable(fd, static_cast<int>(left))) {
+            return std::nullopt;
+        }
+        char c = 0;
+        const auto n = ::recv(fd, &c, 1, 0);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        got.append(buffer.data(), static_cast<std::size_t>(n));
-        if (!expected.starts_with(got)) return false;
+        if (n <= 0) return std::nullopt;
+        got += c;
     }
-    return true;
+    return got;
 }
 
 bool send_all(int fd, std::string_view text) {
@@ -111,17 +115,22 @@ bool send_all(int fd, std::string_view text) {
     return true;
 }
 
-// Asks the holder of the folder to show itself; true once it has said it did.
-bool hand_over(const sockaddr_un& address, Clock::time_point deadline) {
+enum class Answer { Shown, Ending, None };
+
+// Asks the holder of the folder to show itself.
+Answer hand_over(const sockaddr_un& address, Clock::time_point deadline) {
     const Fd socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    if (!socket) return false;
+    if (!socket) return Answer::None;
     if (::connect(socket.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-        return false;
+        return Answer::None;
     }
-    if (!send_all(socket.get(), kRequest)) return false;
+    if (!send_all(socket.get(), kRequest)) return Answer::None;
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    return left > 0 && read_exactly(socket.get(), kReply, static_cast<int>(left));
+    const auto reply = left > 0 ? read_line(socket.get(), static_cast<int>(left)) : std::nullopt;
+    if (reply == kShown) return Answer::Shown;
+    if (reply == kEnding) return Answer::Ending;
+    return Answer::None;
 }
 
 }  // namespace
@@ -147,13 +156,12 @@ struct InstanceLock::State {
         if (listener) ::unlinkat(dir_fd.get(), kSocketName, 0);
     }
 
-    void answer(int client, const std::function<void()>& activate) const {
-        if (!read_exactly(client, kRequest, kRequestWaitMs)) return;
-        if (activate) activate();
-        send_all(client, kReply);
+    void answer(int client, const std::function<bool()>& activate) const {
+        if (read_line(client, kRequestWaitMs) != kRequest) return;
+        send_all(client, activate() ? kShown : kEnding);
     }
 
-    void serve(const std::function<void()>& activate) const {
+    void serve(const std::function<bool()>& activate) const {
         pthread_setname_np(pthread_self(), "vexil instance");
         for (;;) {
             std::array<pollfd, 2> fds{pollfd{listener.get(), POLLIN, 0},
@@ -175,8 +183,8 @@ InstanceLock::InstanceLock(InstanceLock&&) noexcept = default;
 InstanceLock& InstanceLock::operator=(InstanceLock&&) noexcept = default;
 InstanceLock::~InstanceLock() = default;
 
-void InstanceLock::serve(std::function<void()> activate) {
-    if (!state_ || state_->thread.joinable()) return;
+void InstanceLock::serve(std::function<bool()> activate) {
+    if (!state_ || !activate || state_->thread.joinable()) return;
     std::array<int, 2> wake{};
     if (::pipe2(wake.data(), O_CLOEXEC) != 0) return;
     state_->wake_read = Fd(wake[0]);
@@ -234,7 +242,8 @@ std::expected<InstanceClaim, std::string> claim_instance(const std::filesystem::
         }
         // The holder may still be starting (no socket yet) or be ending (socket gone, lock not
         // yet released): try both again until the wait is over.
-        if (hand_over(address, deadline)) return InstanceClaim(HandedOver{});
+        // A holder that is ending lets go of the lock soon: wait for it.
+        if (hand_over(address, deadline) == Answer::Shown) return InstanceClaim(HandedOver{});
         if (Clock::now() >= deadline) {
             return std::unexpected(
                 fmt::format("another process holds {} but did not answer within {} ms",
