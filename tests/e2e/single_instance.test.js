@@ -26,7 +26,8 @@ const stored = storedForm({ urgentImportant: [taskRecord(1, '留下来')] });
 
 function tempHome(t) {
   const home = mkdtempSync(path.join(os.tmpdir(), 'kestrel-e2e-instance-'));
-  t.after(() => rmSync(home, { recursive: true, force: true }));
+  // WebKit's processes may still be writing into it for a moment after the program has gone.
+  t.after(() => rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 }));
   return home;
 }
 
