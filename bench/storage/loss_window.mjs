@@ -6,7 +6,7 @@ import { execFileSync } from 'node:child_process';
 import { mkdtempSync, rmSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { startSession, switchToLabel, until } from '../../tests/e2e/harness.js';
+import { startSession, waitForPages } from '../../tests/e2e/harness.js';
 
 const delays = (process.env.DELAYS ?? '0,250,400,500,600,750,1000').split(',').map(Number);
 const trials = Number(process.env.TRIALS ?? 2);
@@ -26,9 +26,7 @@ function descendants(pid) {
   return children.flatMap((child) => [child, ...descendants(child)]);
 }
 
-async function mainPage(session) {
-  await until('the main page', () => switchToLabel(session.driver, 'main').then(() => true));
-}
+const mainPage = (session) => waitForPages(session, ['main']);
 
 async function trial(delay) {
   const home = mkdtempSync(path.join(os.tmpdir(), 'kestrel-loss-'));

@@ -330,18 +330,6 @@ export async function waitUntil(check, what, ms = 8000) {
   }
 }
 
-// Polls `check` until it gives a truthy value, which it returns; a rejection counts as not yet
-// (a page that is loading may not answer).
-export async function until(what, check, ms = 15000) {
-  const end = Date.now() + ms;
-  for (;;) {
-    const value = await check().catch(() => undefined);
-    if (value) return value;
-    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
-    await sleep(100);
-  }
-}
-
 // Waits until the pages of these windows answer WebDriver: a page still loading may not yet.
 export async function waitForPages(session, labels, ms = 15000) {
   for (const label of labels) {

@@ -6,20 +6,24 @@ import { mkdtempSync, rmSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { storedForm, taskRecord } from '../browser/harness.js';
-import { invokeIn, startProgram, startSession, switchToLabel, until, x11 } from './harness.js';
+import {
+  invokeIn,
+  shownWindow,
+  startProgram,
+  startSession,
+  waitForPages,
+  waitUntil,
+  windowGone,
+  x11,
+} from './harness.js';
 
-const mainPage = (session) =>
-  until('the main page', () => switchToLabel(session.driver, 'main').then(() => true));
+const mainPage = (session) => waitForPages(session, ['main']);
+const MAIN_TITLE = '^青隼台 \\(KestrelPad\\)$';
 
 async function windowState(session, cmd) {
   const answer = await invokeIn(session, 'main', `plugin:window|${cmd}`, {});
   assert.equal(answer.ok, true, JSON.stringify(answer));
   return answer.value;
-}
-
-async function mainWindowId(session) {
-  const found = await x11(session, 'xdotool', ['search', '--name', '^青隼台 \\(KestrelPad\\)$']);
-  return found.out.split('\n')[0];
 }
 
 const stored = storedForm({ urgentImportant: [taskRecord(1, '留下来')] });
@@ -54,13 +58,15 @@ test(
         stored,
       );
       await mainPage(first);
-      await until('the stored task on the page', () =>
-        first.driver.executeScript("return document.querySelector('.task-text')?.textContent"),
+      await waitUntil(
+        () =>
+          first.driver.executeScript("return document.querySelector('.task-text')?.textContent"),
+        'the stored task on the page',
       );
 
-      const id = await mainWindowId(first);
+      const id = await shownWindow(first, MAIN_TITLE);
       await x11(first, 'xdotool', ['windowminimize', '--sync', id]);
-      await until('the main window minimised', () => windowState(first, 'is_minimized'));
+      await waitUntil(() => windowState(first, 'is_minimized'), 'the main window minimised');
 
       const started = Date.now();
       const second = startProgram(first);
@@ -70,14 +76,14 @@ test(
       assert.ok(took < 5000, `the second start took ${took} ms`);
       assert.match(second.out.lines.join('\n'), /is already running/);
 
-      await until(
-        'the main window shown again',
+      await waitUntil(
         async () => !(await windowState(first, 'is_minimized')),
+        'the main window shown again',
       );
-      await until('the main window active', async () => {
-        const active = await x11(first, 'xdotool', ['getactivewindow']);
-        return active.out === id;
-      });
+      await waitUntil(
+        async () => (await x11(first, 'xdotool', ['getactivewindow'])).out === id,
+        'the main window active',
+      );
       // The first program goes on as before.
       assert.equal((await invokeIn(first, 'main', 'greet', { name: 'x' })).ok, true);
     });
@@ -117,22 +123,14 @@ test(
   async (t) => {
     const home = tempHome(t);
     await inSession(home, async (first) => {
-      const id = await mainWindowId(first);
+      const id = await shownWindow(first, MAIN_TITLE);
       await x11(first, 'wmctrl', ['-i', '-c', id]);
-      await until('the main window closed', async () => !(await mainWindowId(first)));
+      assert.ok(await windowGone(first, MAIN_TITLE), 'the main window closed');
 
       const second = startProgram(first);
       try {
         assert.equal((await first.app.exited).code, 0);
-        await until('the new main window', async () => {
-          const found = await x11(first, 'xdotool', [
-            'search',
-            '--onlyvisible',
-            '--name',
-            '^青隼台 \\(KestrelPad\\)$',
-          ]);
-          return found.out;
-        });
+        assert.ok(await shownWindow(first, MAIN_TITLE, 15000), 'the new main window');
         assert.doesNotMatch(second.out.lines.join('\n'), /is already running/);
       } finally {
         second.kill('SIGTERM');

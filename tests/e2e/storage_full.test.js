@@ -5,13 +5,14 @@ import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import path from 'node:path';
 import { By, Key } from 'selenium-webdriver';
-import { switchToLabel, until, useSession, x11 } from './harness.js';
-
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+import { pressReturnIn, shownWindow, useSession, waitForPages, waitUntil } from './harness.js';
 
 const session = useSession({}, async (s) => {
-  await until('the main page', () => switchToLabel(s.driver, 'main').then(() => true));
-  await until('the quadrants', () => s.driver.findElement(By.css('.add-task-btn')));
+  await waitForPages(s, ['main']);
+  await waitUntil(
+    async () => (await s.driver.findElements(By.css('.add-task-btn'))).length > 0,
+    'the quadrants',
+  );
 });
 
 // Takes every byte of the origin's storage but a few, under keys of its own.
@@ -28,26 +29,14 @@ async function addTask(title) {
   await driver
     .findElement(By.css('.quadrant[data-quadrant="urgentImportant"] .add-task-btn'))
     .click();
-  const input = await until('the add dialog', () =>
-    driver.findElement(By.css('.modal-content input[type=text]')),
-  );
+  const [input] = await waitUntil(async () => {
+    const found = await driver.findElements(By.css('.modal-content input[type=text]'));
+    return found.length > 0 && found;
+  }, 'the add dialog');
   await input.sendKeys(title, Key.ENTER);
 }
 
-async function dialogWindow(ms) {
-  const end = Date.now() + ms;
-  while (Date.now() < end) {
-    const found = await x11(session, 'xdotool', [
-      'search',
-      '--onlyvisible',
-      '--name',
-      '^保存失败$',
-    ]);
-    if (found.out) return found.out.split('\n')[0];
-    await sleep(100);
-  }
-  return null;
-}
+const SAVE_FAILED = '^保存失败$';
 
 const storedTitles = () =>
   session.driver.executeScript(
@@ -62,20 +51,13 @@ test(
     await driver.executeScript(fillStorage);
 
     await addTask('放不下');
-    const id = await dialogWindow(10000);
+    const id = await shownWindow(session, SAVE_FAILED, 10000);
     assert.ok(id, 'a message dialog says the changes were not saved');
-    await x11(session, 'xdotool', [
-      'windowactivate',
-      '--sync',
-      id,
-      'key',
-      '--clearmodifiers',
-      'Return',
-    ]);
+    await pressReturnIn(session, id);
 
     // Still failing: shown on the page, not stored, and no second dialog.
     await addTask('还是放不下');
-    assert.equal(await dialogWindow(1500), null);
+    assert.equal(await shownWindow(session, SAVE_FAILED, 1500), null);
     const shown = await driver.executeScript(
       "return [...document.querySelectorAll('.task-text')].map((e) => e.textContent)",
     );
@@ -98,7 +80,7 @@ test(
       "for (const k of Object.keys(localStorage)) if (k.startsWith('fill')) localStorage.removeItem(k);",
     );
     await addTask('有地方了');
-    await until('the saved tasks', async () => (await storedTitles())?.length === 3);
+    await waitUntil(async () => (await storedTitles())?.length === 3, 'the saved tasks');
     assert.deepEqual(await storedTitles(), ['放不下', '还是放不下', '有地方了']);
   },
 );

@@ -6,12 +6,20 @@ import { execFileSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import path from 'node:path';
 import { storedForm, taskRecord } from '../browser/harness.js';
-import { invokeIn, reconnectDriver, switchToLabel, until, useSession, x11 } from './harness.js';
+import {
+  invokeIn,
+  reconnectDriver,
+  switchToLabel,
+  useSession,
+  waitForPages,
+  waitUntil,
+  x11,
+} from './harness.js';
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 const session = useSession({}, async (s) => {
-  await until('the main page', () => switchToLabel(s.driver, 'main').then(() => true));
+  await waitForPages(s, ['main']);
   // A task stored while its countdown ran.
   await s.driver.executeScript(
     'localStorage.setItem(arguments[0], arguments[1]); location.reload();',
@@ -58,25 +66,32 @@ const logFile = () =>
     'utf8',
   );
 
+// The text of the first task the main page shows, once it shows one.
+const firstTaskText = () =>
+  waitUntil(
+    () =>
+      session.driver
+        .executeScript("return document.querySelector('.task-text')?.textContent")
+        .catch(() => null),
+    'a task on the main page',
+    15000,
+  );
+
 async function recovered(killed) {
   // WebDriver gives up its session when a page's process dies.
   await reconnectDriver(session);
-  await until('a new web process', async () => {
+  await waitUntil(() => {
     const pids = webProcesses();
     return pids.length === 1 && pids[0] !== killed;
-  });
-  for (const label of [
+  }, 'a new web process');
+  await waitForPages(session, [
     'main',
     '番茄任务倒计时',
     '纯倒计时',
     '番茄计时',
     '自动计时',
     '可拖动番茄钟',
-  ]) {
-    await until(`the page of ${label}`, () =>
-      switchToLabel(session.driver, label).then(() => true),
-    );
-  }
+  ]);
   const greeting = await invokeIn(session, 'main', 'greet', { name: 'again' });
   assert.equal(greeting.ok, true, JSON.stringify(greeting));
 }
@@ -86,16 +101,12 @@ test(
   { timeout: 120000 },
   async () => {
     const before = await visibleTitles();
-    await until('the stored task on the page', () =>
-      session.driver.executeScript("return document.querySelector('.task-text')?.textContent"),
-    );
+    await firstTaskText();
 
     await recovered(killWebProcess());
     // The main page shows the stored task again, stopped, as after a start.
     await switchToLabel(session.driver, 'main');
-    const shown = await until('the task after the crash', () =>
-      session.driver.executeScript("return document.querySelector('.task-text')?.textContent"),
-    );
+    const shown = await firstTaskText();
     assert.equal(shown, '崩溃之后');
     const saved = await session.driver.executeScript(
       "return JSON.parse(localStorage.getItem('quadrantTasks')).tasks.urgentImportant[0]",
