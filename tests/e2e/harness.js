@@ -189,6 +189,26 @@ export function pressReturnIn(session, id) {
   ]);
 }
 
+function programEnv(display, home) {
+  return {
+    ...process.env,
+    DISPLAY: display,
+    HOME: home,
+    XDG_DATA_HOME: path.join(home, 'data'),
+    XDG_CONFIG_HOME: path.join(home, 'config'),
+    XDG_CACHE_HOME: path.join(home, 'cache'),
+  };
+}
+
+// Starts one more copy of the program on the session's display and home, without automation;
+// the caller waits for it (`exited`) or stops it.
+export function startProgram(session) {
+  return startProcess(program, [], {
+    cwd: session.home,
+    env: programEnv(session.display, session.home),
+  });
+}
+
 // Starts display, program and WebDriver. `env` adds to the program's environment. `home` runs
 // the program in an existing home folder, which is then left in place when the session stops;
 // without it a fresh one is made and removed. `background` paints the desktop in that colour.
@@ -205,12 +225,7 @@ export async function startSession({
   const app = startProcess(program, [], {
     cwd: home,
     env: {
-      ...process.env,
-      DISPLAY: display,
-      HOME: home,
-      XDG_DATA_HOME: path.join(home, 'data'),
-      XDG_CONFIG_HOME: path.join(home, 'config'),
-      XDG_CACHE_HOME: path.join(home, 'cache'),
+      ...programEnv(display, home),
       ...(automation
         ? { WEBKIT_INSPECTOR_SERVER: `127.0.0.1:${inspectorPort}`, VEXIL_AUTOMATION: '1' }
         : {}),
@@ -236,6 +251,7 @@ export async function startSession({
     `--target=127.0.0.1:${inspectorPort}`,
   ]);
   session.driverProcess = driverProcess;
+  session.driverPort = driverPort;
   await waitForPort(driverPort);
   session.driver = await connectDriver(driverPort);
   return session;
@@ -285,6 +301,13 @@ async function connectDriver(port) {
     }
   }
   throw lastError;
+}
+
+// A new WebDriver session on the same program: WebDriver ends its session when a page's web
+// process dies.
+export async function reconnectDriver(session) {
+  await session.driver?.quit().catch(() => {});
+  session.driver = await connectDriver(session.driverPort);
 }
 
 async function stopSession(session) {
