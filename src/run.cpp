@@ -7,8 +7,8 @@
 
 namespace kestrel {
 
-void run() {
-    run_with(StartupParts{
+int run() {
+    return run_with(StartupParts{
         .build_context = build_context,
         .make_backend =
             [] {

@@ -2,8 +2,6 @@
 
 #include <fmt/format.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <optional>
 #include <vexil/console.hpp>
 #include <vexil/plugins.hpp>
@@ -19,7 +17,7 @@ std::expected<vexil::Context, std::string> build_context() {
     return config::build_app_context(config::asset_table());
 }
 
-void run_with(StartupParts parts) {
+int run_with(StartupParts parts) {
     vexil::print_line("Starting Vexil app...");
     vexil::print_line("Initializing plugins...");
 
@@ -48,9 +46,7 @@ void run_with(StartupParts parts) {
     auto app = std::move(builder).build(std::move(**built), std::move(*backend));
     if (!app) vexil::fail("error while running vexil application: " + app.error());
 
-    const int code = app->run();
-    std::fflush(stdout);
-    std::exit(code);
+    return app->run();
 }
 
 }  // namespace kestrel

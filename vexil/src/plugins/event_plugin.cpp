@@ -36,7 +36,8 @@ class EventPlugin final : public Plugin {
         if (!event) return std::unexpected(event.error());
         auto handler = read_arg<std::uint64_t>(call, full, "handler");
         if (!handler) return std::unexpected(handler.error());
-        call.app.manager().listeners().add(*event, call.window, *handler);
+        if (const auto manager = call.app.manager())
+            manager->listeners().add(*event, call.window, *handler);
         return {};
     }
 
@@ -46,7 +47,8 @@ class EventPlugin final : public Plugin {
         if (!event) return std::unexpected(event.error());
         auto id = read_arg<std::uint64_t>(call, full, "eventId");
         if (!id) return std::unexpected(id.error());
-        call.app.manager().listeners().remove(*event, call.window, *id);
+        if (const auto manager = call.app.manager())
+            manager->listeners().remove(*event, call.window, *id);
         return {};
     }
 
