@@ -8,6 +8,12 @@
 #include "vexil/log.hpp"
 
 namespace vexil {
+namespace {
+// Commands take microseconds and timers hold no thread; the second thread keeps the rest going
+// while one command waits for the event loop (a monitor query). Measured: a third one or more
+// brings nothing, as every answer goes out through the one event-loop thread.
+constexpr std::size_t kWorkerThreads = 2;
+}  // namespace
 
 Manager::Manager(Context context, std::unique_ptr<Backend> backend,
                  std::vector<std::unique_ptr<Plugin>> plugins, SetupHook setup,
@@ -16,7 +22,8 @@ Manager::Manager(Context context, std::unique_ptr<Backend> backend,
       backend_(std::move(backend)),
       plugins_(std::move(plugins)),
       setup_(std::move(setup)),
-      handler_(std::move(handler)) {
+      handler_(std::move(handler)),
+      pool_(kWorkerThreads) {
     // The shell's own services come after the application's plug-ins.
     for (auto& plugin : builtin_plugins()) plugins_.push_back(std::move(plugin));
 }
