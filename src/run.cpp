@@ -13,6 +13,8 @@ int run() {
         .make_backend =
             [] {
                 return vexil::gtk::make_backend(vexil::gtk::Options{
+                    .program_name = std::string(config::kProgramName),
+                    .window_class = std::string(config::kProgramName),
                     .data_dir = vexil::app_data_dir(config::kIdentifier) / "webview",
                     .automation = vexil::automation_requested(),
                 });

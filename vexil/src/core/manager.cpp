@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 
 #include "ipc_message.hpp"
-#include "plugins/builtin.hpp"
+#include "modules/modules.hpp"
 #include "vexil/console.hpp"
 #include "vexil/log.hpp"
 
@@ -24,8 +24,8 @@ Manager::Manager(Context context, std::unique_ptr<Backend> backend,
       setup_(std::move(setup)),
       handler_(std::move(handler)),
       pool_(kWorkerThreads) {
-    // The shell's own services come after the application's plug-ins.
-    for (auto& plugin : builtin_plugins()) plugins_.push_back(std::move(plugin));
+    // The shell's own modules come after the application's plug-ins.
+    for (auto& module : core_modules()) plugins_.push_back(std::move(module));
 }
 
 Manager::~Manager() { stop_workers(); }

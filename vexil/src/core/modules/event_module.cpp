@@ -1,7 +1,7 @@
 #include <fmt/format.h>
 
 #include "core/manager.hpp"
-#include "plugins/builtin.hpp"
+#include "core/modules/modules.hpp"
 #include "vexil/args.hpp"
 
 namespace vexil {
@@ -9,7 +9,7 @@ namespace {
 
 // plugin:event|listen, unlisten, emit and emit_to. Every emit reaches every listener of its
 // name in every page.
-class EventPlugin final : public Plugin {
+class EventModule final : public Plugin {
   public:
     std::string name() const override { return "event"; }
 
@@ -68,6 +68,6 @@ class EventPlugin final : public Plugin {
 
 }  // namespace
 
-std::unique_ptr<Plugin> make_event_plugin() { return std::make_unique<EventPlugin>(); }
+std::unique_ptr<Plugin> make_event_module() { return std::make_unique<EventModule>(); }
 
 }  // namespace vexil

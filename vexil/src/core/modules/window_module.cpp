@@ -4,7 +4,7 @@
 #include <map>
 
 #include "core/loop_work.hpp"
-#include "plugins/builtin.hpp"
+#include "core/modules/modules.hpp"
 
 namespace vexil {
 namespace {
@@ -58,7 +58,7 @@ const std::map<std::string, ConfigReader, std::less<>>& config_readers() {
 // plugin:window|...: every command acts on, or reads, the calling page's own window. The page
 // bridge names that window by its label; the shell takes the label from the call itself, so a
 // page can never steer another window through this module.
-class WindowPlugin final : public Plugin {
+class WindowModule final : public Plugin {
   public:
     std::string name() const override { return "window"; }
 
@@ -132,6 +132,6 @@ class WindowPlugin final : public Plugin {
 
 }  // namespace
 
-std::unique_ptr<Plugin> make_window_plugin() { return std::make_unique<WindowPlugin>(); }
+std::unique_ptr<Plugin> make_window_module() { return std::make_unique<WindowModule>(); }
 
 }  // namespace vexil
