@@ -60,7 +60,8 @@ class Manager : public std::enable_shared_from_this<Manager> {
     std::vector<std::unique_ptr<Plugin>> plugins_;
     SetupHook setup_;
     CommandHandler handler_;
-    asio::thread_pool pool_;  // after what its queued work may touch: destroyed first
+    // Declared after what its unrun work may touch, which is so freed first.
+    asio::thread_pool pool_;
     ListenerRegistry listeners_;
 
     mutable std::mutex windows_mutex_;
