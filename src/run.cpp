@@ -7,12 +7,14 @@
 
 namespace kestrel {
 
-void run() {
-    run_with(StartupParts{
+int run() {
+    return run_with(StartupParts{
         .build_context = build_context,
         .make_backend =
             [] {
                 return vexil::gtk::make_backend(vexil::gtk::Options{
+                    .program_name = std::string(config::kProgramName),
+                    .window_class = std::string(config::kProgramName),
                     .data_dir = vexil::app_data_dir(config::kIdentifier) / "webview",
                     .automation = vexil::automation_requested(),
                 });

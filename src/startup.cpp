@@ -2,8 +2,8 @@
 
 #include <fmt/format.h>
 
-#include <cstdio>
-#include <cstdlib>
+#include <atomic>
+#include <memory>
 #include <optional>
 #include <variant>
 #include <vexil/console.hpp>
@@ -23,7 +23,7 @@ std::expected<vexil::Context, std::string> build_context() {
 
 namespace {
 
-// Claims the data folder, or hands over to the program that holds it and ends this one.
+// Claims the data folder; none when this start has handed over to the program that holds it.
 std::optional<vexil::InstanceLock> claim_or_hand_over(const SingleInstance& instance,
                                                       const vexil::Context& context) {
     auto claim = vexil::claim_instance(instance.dir);
@@ -32,8 +32,7 @@ std::optional<vexil::InstanceLock> claim_or_hand_over(const SingleInstance& inst
         vexil::print_line(
             fmt::format("{} is already running; its window has been brought to the front.",
                         context.package.name));
-        std::fflush(stdout);
-        std::exit(0);
+        return std::nullopt;
     }
     return std::move(std::get<vexil::InstanceLock>(*claim));
 }
@@ -58,7 +57,7 @@ bool present(const vexil::AppHandle& app, const std::string& label) {
 
 }  // namespace
 
-void run_with(StartupParts parts) {
+int run_with(StartupParts parts) {
     vexil::print_line("Starting Vexil app...");
     vexil::print_line("Initializing plugins...");
 
@@ -84,24 +83,30 @@ void run_with(StartupParts parts) {
 
     // Before the backend: a start that hands over must never open the web views' data.
     std::optional<vexil::InstanceLock> instance;
-    if (parts.single_instance) instance = claim_or_hand_over(*parts.single_instance, **built);
+    if (parts.single_instance) {
+        instance = claim_or_hand_over(*parts.single_instance, **built);
+        if (!instance) return 0;
+    }
 
     auto backend = parts.make_backend();
     if (!backend) vexil::fail("error while running vexil application: " + backend.error());
     auto app = std::move(builder).build(std::move(**built), std::move(*backend));
     if (!app) vexil::fail("error while running vexil application: " + app.error());
 
+    // Told once the loop has ended, so that a later start waits for the folder instead of being
+    // told that this process has shown itself.
+    const auto ending = std::make_shared<std::atomic<bool>>(false);
     if (instance) {
-        instance->serve([handle = app->handle(), label = parts.single_instance->window] {
-            return present(handle, label);
+        instance->serve([handle = app->handle(), label = parts.single_instance->window, ending] {
+            return !ending->load() && present(handle, label);
         });
     }
 
     const int code = app->run();
-    // Given up before the process ends, so that the next start need not wait for it.
-    instance.reset();
-    std::fflush(stdout);
-    std::exit(code);
+    ending->store(true);
+    // The application, declared after the lock, goes first: the folder is given up only once
+    // the web views are done with it.
+    return code;
 }
 
 }  // namespace kestrel

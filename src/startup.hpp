@@ -39,11 +39,12 @@ std::expected<vexil::Context, std::string> build_context();
 
 // Start-up: writes the two start lines, registers the plug-ins, the setup hook and the command
 // table, builds the context on its own thread, builds the application and runs the event loop.
-// Never returns: the process ends with the loop's exit code, or 101 after a failed start, or 0
-// once it has handed over to the program that already runs on the same data folder.
-[[noreturn]] void run_with(StartupParts parts);
+// Returns the loop's exit code once the application is torn down, or 0 at once when it has
+// handed over to the program that already runs on the same data folder; a failed start ends the
+// process at once with 101.
+int run_with(StartupParts parts);
 
-// The program's start-up with the real parts.
-[[noreturn]] void run();
+// The program's start-up with the real parts; main returns what it returns.
+int run();
 
 }  // namespace kestrel

@@ -1,6 +1,6 @@
 // Starts the real program under a virtual display and attaches WebDriver to its web views.
 // One program per test file; everything started here is stopped by PID in stop().
-import { spawn } from 'node:child_process';
+import { execFileSync, spawn } from 'node:child_process';
 import { mkdtempSync, rmSync } from 'node:fs';
 import net from 'node:net';
 import os from 'node:os';
@@ -432,4 +432,42 @@ export async function listenIn(session, label, event) {
 export async function eventsIn(session, label, count, ms) {
   await switchToLabel(session.driver, label);
   return session.driver.executeAsyncScript(eventsScript, count, ms);
+}
+
+// The processes that `ps` lists among `pids` or as their children, zombies left out, as
+// "PID NAME" lines.
+export function psLeft(pids) {
+  const out = execFileSync('ps', ['-eo', 'pid=,ppid=,stat=,comm='], { encoding: 'utf8' });
+  return out
+    .split('\n')
+    .map((line) => line.trim().split(/\s+/))
+    .filter(
+      ([pid, ppid, stat]) =>
+        pid && !stat.startsWith('Z') && (pids.includes(Number(pid)) || pids.includes(Number(ppid))),
+    )
+    .map(([pid, , , ...name]) => `${pid} ${name.join(' ')}`);
+}
+
+// The program's process tree as `ps` lists it: the program and its children (WebKit's network
+// and web processes), as "PID NAME" lines.
+export function processTree(pid) {
+  return psLeft([pid]);
+}
+
+// Waits until `ps` lists none of `pids` nor their children, or until `deadline` (Date.now()
+// time); what it still lists then.
+export async function treeGoneBy(pids, deadline) {
+  for (;;) {
+    const left = psLeft(pids);
+    if (left.length === 0 || Date.now() >= deadline) return left;
+    await sleep(50);
+  }
+}
+
+// The program's exit, or null when it has not ended by `deadline` (Date.now() time).
+export function exitBy(session, deadline) {
+  return Promise.race([
+    session.app.exited,
+    sleep(Math.max(deadline - Date.now(), 0)).then(() => null),
+  ]);
 }

@@ -9,6 +9,7 @@
 #include "vexil/assets.hpp"
 #include "vexil/config.hpp"
 #include "vexil/json.hpp"
+#include "vexil/loop_task.hpp"
 #include "vexil/window.hpp"
 
 namespace vexil {
@@ -49,12 +50,13 @@ class Backend {
     virtual void set_events(BackendEvents events) = 0;
 
     // Runs the event loop on the calling thread: `ready` once before anything else, then events
-    // until quit(). Returns the exit code given to quit().
-    virtual int run(std::function<void()> ready) = 0;
+    // until quit(). Returns the exit code given to quit(). Work still queued then is dropped
+    // unrun.
+    virtual int run(LoopTask ready) = 0;
     virtual void quit(int code) = 0;
 
-    // From any thread; false when the loop no longer takes messages.
-    virtual bool post(std::function<void()> fn) = 0;
+    // From any thread; false, with `fn` dropped unrun, when the loop no longer takes messages.
+    virtual bool post(LoopTask fn) = 0;
 
     // Creates a window with its web view, which loads `config.url` from the shell's scheme with
     // `init_script` run at document start in every page.

@@ -22,6 +22,12 @@ struct CrashLimit {
 inline constexpr int kWebProcessFailureCode = 101;
 
 struct Options {
+    // The program's name, which the desktop knows it by. The first part of every window's class
+    // (WM_CLASS), set before GTK starts.
+    std::string program_name;
+    // The second part of the windows' class, by which desktops match them to the desktop
+    // entry's StartupWMClass.
+    std::string window_class;
     // Where the web views keep their data (local storage); created when missing.
     std::filesystem::path data_dir;
     // Allow WebDriver automation (VEXIL_AUTOMATION=1); never on otherwise.

@@ -51,9 +51,9 @@ class HeadlessBackend final : public Backend {
 
     // Backend
     void set_events(BackendEvents events) override;
-    int run(std::function<void()> ready) override;
+    int run(LoopTask ready) override;
     void quit(int code) override;
-    bool post(std::function<void()> fn) override;
+    bool post(LoopTask fn) override;
     std::expected<void, std::string> create_window(const WindowConfig& config,
                                                    const std::string& init_script) override;
     void deliver(const std::string& label, const Json& message) override;
@@ -65,7 +65,7 @@ class HeadlessBackend final : public Backend {
   private:
     mutable std::mutex mutex_;
     std::condition_variable wake_;
-    std::deque<std::function<void()>> queue_;
+    std::deque<LoopTask> queue_;
     bool accepting_ = true;
     bool running_ = false;
     bool swallow_ = false;

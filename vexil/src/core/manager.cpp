@@ -3,25 +3,34 @@
 #include <fmt/format.h>
 
 #include "ipc_message.hpp"
-#include "plugins/builtin.hpp"
+#include "modules/modules.hpp"
 #include "vexil/console.hpp"
 #include "vexil/log.hpp"
 
 namespace vexil {
+namespace {
+// Commands take microseconds and timers hold no thread; the second thread keeps the rest going
+// while one command waits for the event loop (a monitor query). Measured: a third one or more
+// brings nothing, as every answer goes out through the one event-loop thread.
+constexpr std::size_t kWorkerThreads = 2;
+}  // namespace
 
 Manager::Manager(Context context, std::unique_ptr<Backend> backend,
                  std::vector<std::unique_ptr<Plugin>> plugins, SetupHook setup,
                  CommandHandler handler)
-    : context_(std::move(context)),
+    : context_(std::make_shared<const Context>(std::move(context))),
       backend_(std::move(backend)),
       plugins_(std::move(plugins)),
       setup_(std::move(setup)),
-      handler_(std::move(handler)) {
-    // The shell's own services come after the application's plug-ins.
-    for (auto& plugin : builtin_plugins()) plugins_.push_back(std::move(plugin));
+      handler_(std::move(handler)),
+      pool_(kWorkerThreads) {
+    // The shell's own modules come after the application's plug-ins.
+    for (auto& module : core_modules()) plugins_.push_back(std::move(module));
 }
 
-Manager::~Manager() {
+Manager::~Manager() { stop_workers(); }
+
+void Manager::stop_workers() {
     pool_.stop();
     pool_.join();
 }
@@ -48,8 +57,8 @@ int Manager::run() {
     };
     events.asset_request = [weak](std::string_view uri) -> AssetResponse {
         auto self = weak.lock();
-        if (!self || !self->context_.assets) return AssetResponse{500, {}, "no assets", {}};
-        auto response = serve_asset(*self->context_.assets, uri, self->backend_->origin());
+        if (!self || !self->context_->assets) return AssetResponse{500, {}, "no assets", {}};
+        auto response = serve_asset(*self->context_->assets, uri, self->backend_->origin());
         for (const auto& record : response.records) log(record);
         return response;
     };
@@ -58,16 +67,15 @@ int Manager::run() {
     };
     backend_->set_events(std::move(events));
 
-    backend_->set_default_icon(context_.default_icon);
+    backend_->set_default_icon(context_->default_icon);
     const int code = backend_->run([this] { on_ready(); });
-    pool_.stop();
-    pool_.join();
+    stop_workers();
     return code;
 }
 
 void Manager::on_ready() {
     const std::string script = init_script();
-    for (const auto& window : context_.config.windows) {
+    for (const auto& window : context_->config.windows) {
         if (!window.create) continue;
         if (auto created = backend_->create_window(window, script); !created) {
             fail("Failed to setup app: " + created.error());
@@ -103,7 +111,7 @@ std::vector<std::string> Manager::window_labels() const {
     return windows_;
 }
 
-bool Manager::post(std::function<void()> fn) { return backend_->post(std::move(fn)); }
+bool Manager::post(LoopTask fn) { return backend_->post(std::move(fn)); }
 
 void Manager::on_window_event(std::string label, std::function<void(const WindowEvent&)> handler) {
     const std::lock_guard lock(windows_mutex_);
@@ -195,7 +203,7 @@ void Manager::on_message(const std::string& label, const std::string& uri, std::
 
 void Manager::dispatch(Invoke invoke) {
     if (auto allowed =
-            context_.acl.check(invoke.cmd, invoke.window, invoke.url, backend_->origin());
+            context_->acl.check(invoke.cmd, invoke.window, invoke.url, backend_->origin());
         !allowed) {
         invoke.responder.reject(allowed.error());
         return;

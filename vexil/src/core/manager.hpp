@@ -23,17 +23,22 @@ class Manager : public std::enable_shared_from_this<Manager> {
             std::vector<std::unique_ptr<Plugin>> plugins, SetupHook setup, CommandHandler handler);
     ~Manager();
 
-    const Context& context() const { return context_; }
+    const Context& context() const { return *context_; }
+    const std::shared_ptr<const Context>& shared_context() const { return context_; }
     Backend& backend() { return *backend_; }
     asio::thread_pool& pool() { return pool_; }
     ListenerRegistry& listeners() { return listeners_; }
 
     std::expected<void, std::string> initialize_plugins();
     int run();
+    // Stops the worker pool and waits for its threads; what was still queued there (timers,
+    // detached tasks) is never run and is freed with the manager. Called by the owner before it
+    // lets go, so that the manager never ends on one of its own threads.
+    void stop_workers();
 
     bool has_window(std::string_view label) const;
     std::vector<std::string> window_labels() const;
-    bool post(std::function<void()> fn);
+    bool post(LoopTask fn);
     void emit(std::string_view event, const Json& payload);
     void on_window_event(std::string label, std::function<void(const WindowEvent&)> handler);
 
@@ -53,11 +58,12 @@ class Manager : public std::enable_shared_from_this<Manager> {
     void dispatch_plugin(Invoke& invoke);
     std::string init_script() const;
 
-    Context context_;
+    std::shared_ptr<const Context> context_;
     std::unique_ptr<Backend> backend_;
     std::vector<std::unique_ptr<Plugin>> plugins_;
     SetupHook setup_;
     CommandHandler handler_;
+    // Declared after what its unrun work may touch, which is so freed first.
     asio::thread_pool pool_;
     ListenerRegistry listeners_;
 

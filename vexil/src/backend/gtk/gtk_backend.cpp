@@ -52,11 +52,11 @@ void GtkBackend::set_events(BackendEvents events) {
     host_->events = std::move(events);
 }
 
-int GtkBackend::run(std::function<void()> ready) { return loop_.run(std::move(ready)); }
+int GtkBackend::run(LoopTask ready) { return loop_.run(std::move(ready)); }
 
 void GtkBackend::quit(int code) { loop_.quit(code); }
 
-bool GtkBackend::post(std::function<void()> fn) { return loop_.post(std::move(fn)); }
+bool GtkBackend::post(LoopTask fn) { return loop_.post(std::move(fn)); }
 
 std::expected<void, std::string> GtkBackend::create_window(const WindowConfig& config,
                                                            const std::string& init_script) {

@@ -20,9 +20,9 @@ class GtkBackend final : public Backend {
     ~GtkBackend() override;
 
     void set_events(BackendEvents events) override;
-    int run(std::function<void()> ready) override;
+    int run(LoopTask ready) override;
     void quit(int code) override;
-    bool post(std::function<void()> fn) override;
+    bool post(LoopTask fn) override;
     std::expected<void, std::string> create_window(const WindowConfig& config,
                                                    const std::string& init_script) override;
     void deliver(const std::string& label, const Json& message) override;

@@ -13,7 +13,7 @@ void HeadlessBackend::set_events(BackendEvents events) {
     events_ = std::move(events);
 }
 
-int HeadlessBackend::run(std::function<void()> ready) {
+int HeadlessBackend::run(LoopTask ready) {
     {
         const std::lock_guard lock(mutex_);
         running_ = true;
@@ -48,7 +48,7 @@ void HeadlessBackend::quit(int code) {
     wake_.notify_all();
 }
 
-bool HeadlessBackend::post(std::function<void()> fn) {
+bool HeadlessBackend::post(LoopTask fn) {
     const std::lock_guard lock(mutex_);
     if (!accepting_) return false;
     if (swallow_) return true;

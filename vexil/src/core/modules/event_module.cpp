@@ -1,7 +1,7 @@
 #include <fmt/format.h>
 
 #include "core/manager.hpp"
-#include "plugins/builtin.hpp"
+#include "core/modules/modules.hpp"
 #include "vexil/args.hpp"
 
 namespace vexil {
@@ -9,7 +9,7 @@ namespace {
 
 // plugin:event|listen, unlisten, emit and emit_to. Every emit reaches every listener of its
 // name in every page.
-class EventPlugin final : public Plugin {
+class EventModule final : public Plugin {
   public:
     std::string name() const override { return "event"; }
 
@@ -36,7 +36,8 @@ class EventPlugin final : public Plugin {
         if (!event) return std::unexpected(event.error());
         auto handler = read_arg<std::uint64_t>(call, full, "handler");
         if (!handler) return std::unexpected(handler.error());
-        call.app.manager().listeners().add(*event, call.window, *handler);
+        if (const auto manager = call.app.manager())
+            manager->listeners().add(*event, call.window, *handler);
         return {};
     }
 
@@ -46,7 +47,8 @@ class EventPlugin final : public Plugin {
         if (!event) return std::unexpected(event.error());
         auto id = read_arg<std::uint64_t>(call, full, "eventId");
         if (!id) return std::unexpected(id.error());
-        call.app.manager().listeners().remove(*event, call.window, *id);
+        if (const auto manager = call.app.manager())
+            manager->listeners().remove(*event, call.window, *id);
         return {};
     }
 
@@ -66,6 +68,6 @@ class EventPlugin final : public Plugin {
 
 }  // namespace
 
-std::unique_ptr<Plugin> make_event_plugin() { return std::make_unique<EventPlugin>(); }
+std::unique_ptr<Plugin> make_event_module() { return std::make_unique<EventModule>(); }
 
 }  // namespace vexil

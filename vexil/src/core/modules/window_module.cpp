@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <map>
 
-#include "core/manager.hpp"
-#include "plugins/builtin.hpp"
+#include "core/loop_work.hpp"
+#include "core/modules/modules.hpp"
 
 namespace vexil {
 namespace {
@@ -58,7 +58,7 @@ const std::map<std::string, ConfigReader, std::less<>>& config_readers() {
 // plugin:window|...: every command acts on, or reads, the calling page's own window. The page
 // bridge names that window by its label; the shell takes the label from the call itself, so a
 // page can never steer another window through this module.
-class WindowPlugin final : public Plugin {
+class WindowModule final : public Plugin {
   public:
     std::string name() const override { return "window"; }
 
@@ -101,7 +101,7 @@ class WindowPlugin final : public Plugin {
     static bool read_config(Invoke& call, ConfigReader read) {
         const auto& windows = call.app.context().config.windows;
         const auto found = std::ranges::find(windows, call.window, &WindowConfig::label);
-        if (found == windows.end() || !call.app.manager().has_window(call.window)) {
+        if (found == windows.end() || !call.app.find_window(call.window)) {
             call.responder.reject(not_found(call.window));
         } else {
             call.responder.resolve(read(*found));
@@ -113,18 +113,15 @@ class WindowPlugin final : public Plugin {
     // thread waits for it. `query` answers nothing when the window cannot be read.
     template <class Query>
     static bool on_loop(Invoke& call, Query query) {
-        auto responder = std::make_shared<Responder>(std::move(call.responder));
-        const std::weak_ptr<Manager> weak = call.app.manager().weak_from_this();
-        const bool handed = call.app.post_to_main([weak, responder, query, label = call.window] {
-            const auto manager = weak.lock();
-            auto answer = manager && manager->has_window(label) ? query(manager->backend(), label)
-                                                                : std::nullopt;
-            if (answer)
-                responder->resolve(std::move(*answer));
-            else
-                responder->reject(not_found(label));
-        });
-        if (!handed) responder->reject("runtime error: failed to send message to the webview");
+        answer_for_window(call.app, call.window, std::move(call.responder),
+                          [query](Backend* backend, const std::string& label, Responder responder) {
+                              auto answer =
+                                  backend != nullptr ? query(*backend, label) : std::nullopt;
+                              if (answer)
+                                  responder.resolve(std::move(*answer));
+                              else
+                                  responder.reject(not_found(label));
+                          });
         return true;
     }
 
@@ -135,6 +132,6 @@ class WindowPlugin final : public Plugin {
 
 }  // namespace
 
-std::unique_ptr<Plugin> make_window_plugin() { return std::make_unique<WindowPlugin>(); }
+std::unique_ptr<Plugin> make_window_module() { return std::make_unique<WindowModule>(); }
 
 }  // namespace vexil

@@ -1,11 +1,10 @@
-#include "core/manager.hpp"
-#include "plugins/builtin.hpp"
+#include "core/modules/modules.hpp"
 
 namespace vexil {
 namespace {
 
 // plugin:app|version, name and identifier: the application's identity as built in.
-class AppPlugin final : public Plugin {
+class AppModule final : public Plugin {
   public:
     std::string name() const override { return "app"; }
 
@@ -25,6 +24,6 @@ class AppPlugin final : public Plugin {
 
 }  // namespace
 
-std::unique_ptr<Plugin> make_app_plugin() { return std::make_unique<AppPlugin>(); }
+std::unique_ptr<Plugin> make_app_module() { return std::make_unique<AppModule>(); }
 
 }  // namespace vexil
