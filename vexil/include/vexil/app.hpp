@@ -1,5 +1,6 @@
 #pragma once
 #include <asio/any_io_executor.hpp>
+#include <cstdint>
 #include <expected>
 #include <functional>
 #include <memory>
@@ -32,6 +33,11 @@ class AppHandle {
 
     // Broadcasts to every listener of `event` in every page.
     void emit(std::string_view event, const Json& payload) const;
+
+    // Sends one message to the channel a page of `window` opened, from any thread; dropped when
+    // the page is gone. Messages to one channel arrive in the order they were sent.
+    void send_to_channel(const std::string& window, std::uint64_t channel,
+                         const Json& message) const;
 
     // Hands `fn` to the event-loop thread; false when the loop no longer takes messages.
     bool post_to_main(std::function<void()> fn) const;

@@ -1,6 +1,7 @@
 #include <chrono>
 #include <future>
 
+#include "ipc_message.hpp"
 #include "manager.hpp"
 #include "vexil/app.hpp"
 
@@ -23,6 +24,11 @@ std::vector<std::string> AppHandle::window_labels() const { return manager_->win
 
 void AppHandle::emit(std::string_view event, const Json& payload) const {
     manager_->emit(event, payload);
+}
+
+void AppHandle::send_to_channel(const std::string& window, std::uint64_t channel,
+                                const Json& message) const {
+    manager_->deliver(window, ipc::channel(channel, message));
 }
 
 bool AppHandle::post_to_main(std::function<void()> fn) const {
