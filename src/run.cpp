@@ -7,9 +7,9 @@
 
 namespace kestrel {
 
-void run() {
+void run(const ContextBuilder& build) {
     run_with(StartupParts{
-        .build_context = build_context,
+        .build_context = build,
         .make_backend =
             [] {
                 return vexil::gtk::make_backend(vexil::gtk::Options{

@@ -30,7 +30,9 @@ std::expected<vexil::Context, std::string> build_context();
 // Never returns: the process ends with the loop's exit code, or 101 after a failed start.
 [[noreturn]] void run_with(StartupParts parts);
 
-// The program's start-up with the real parts.
-[[noreturn]] void run();
+using ContextBuilder = std::function<std::expected<vexil::Context, std::string>()>;
+
+// The program's start-up with the real parts, over the context that `build` makes.
+[[noreturn]] void run(const ContextBuilder& build = build_context);
 
 }  // namespace kestrel

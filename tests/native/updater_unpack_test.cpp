@@ -125,4 +125,15 @@ TEST(InstallerFormat, AcceptsDebianPackagesOnly) {
     EXPECT_TRUE(refused(ZipBuilder().add("a.deb", kDeb).build()));
 }
 
+TEST(InstallerFormat, AcceptsAPackageThatDpkgBuilds) {
+    const auto dir = unique_test_dir("dpkg-built");
+    fs::create_directories(dir / "root/DEBIAN");
+    write_file(dir / "root/DEBIAN/control",
+               "Package: probe\nVersion: 1.0\nArchitecture: all\nMaintainer: t <t@t>\n"
+               "Description: probe\n");
+    sh("dpkg-deb --root-owner-group --build " + (dir / "root").string() + " " +
+       (dir / "probe.deb").string() + " >/dev/null");
+    EXPECT_TRUE(vexil::updater::is_debian_package(bytes_of(read_file(dir / "probe.deb"))));
+}
+
 }  // namespace
