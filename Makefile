@@ -36,5 +36,10 @@ bench: build
 package: build
 	@cd $(BUILD) && cpack -G DEB
 
+# A few minutes of libFuzzer on the update parsers (FUZZ_SECONDS per target); not run by CI.
+fuzz:
+	@bash scripts/install-deps.sh --fuzz
+	@bash scripts/fuzz.sh $(BUILD)
+
 clean:
 	rm -rf $(BUILD) dist

@@ -12,7 +12,8 @@ the server has told its port. Each route maps a path to:
   redirect       answers 302 with this Location ("{{origin}}" and "{{port}}" replaced)
   stall_after    sends this many body bytes, then nothing until the client gives up
   chunk          bytes per write (16384)
-The server prints "port N" once it listens and ends by itself after --lifetime seconds.
+The server listens on --port (any free port by default), prints "port N" once it listens and
+ends by itself after --lifetime seconds.
 """
 import argparse
 import http.server
@@ -29,6 +30,7 @@ def main():
     parser.add_argument("--cert", required=True)
     parser.add_argument("--key", required=True)
     parser.add_argument("--routes", required=True)
+    parser.add_argument("--port", type=int, default=0)
     parser.add_argument("--lifetime", type=float, default=60)
     args = parser.parse_args()
 
@@ -83,7 +85,7 @@ def main():
             except (BrokenPipeError, ConnectionResetError, ssl.SSLError):
                 pass
 
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", args.port), Handler)
     server.daemon_threads = True
     context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
     context.load_cert_chain(args.cert, args.key)
