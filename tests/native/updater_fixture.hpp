@@ -174,6 +174,9 @@ class RecordingLauncher final : public vexil::InstallerLauncher {
 class UpdateServer {
   public:
     UpdateServer(const TestCa& ca, fs::path routes) : routes_(std::move(routes)) {
+        // A proxy set for the developer's machine must not see the requests to this server.
+        ::setenv("no_proxy", "127.0.0.1", 1);
+        ::setenv("NO_PROXY", "127.0.0.1", 1);
         write_routes(vexil::Json::object());
         const auto port_file = routes_.string() + ".port";
         fs::remove(port_file);

@@ -109,8 +109,10 @@ std::expected<void, std::string> download_and_install(const UpdaterConfig& confi
     const auto signature = read_signature(update.package.signature);
     if (!signature) return std::unexpected(signature.error());
 
+    std::error_code ec;
     const auto root =
-        config.temp_root.empty() ? std::filesystem::temp_directory_path() : config.temp_root;
+        config.temp_root.empty() ? std::filesystem::temp_directory_path(ec) : config.temp_root;
+    if (ec) return std::unexpected(ec.message());
     auto dir = PrivateDir::create(root);
     if (!dir) return std::unexpected(dir.error());
     const auto package = dir->path() / "package";
