@@ -33,10 +33,15 @@ with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as z:
     z.writestr("README", "read me")
 PY
 
+# The zip fuzzer unpacks into the temporary folder; it gets one of its own.
+mkdir -p "$build/tmp"
+TMPDIR=$(cd "$build/tmp" && pwd)
+export TMPDIR
 for target in manifest minisign zip; do
-  corpus=$build/corpus/$target
-  mkdir -p "$corpus"
+  rm -rf "$TMPDIR"
+  mkdir -p "$build/corpus/$target" "$TMPDIR"
   echo "fuzz: $target for ${seconds}s"
   (cd "$build" && "./fuzz_$target" -max_total_time="$seconds" -print_final_stats=1 \
     -rss_limit_mb=2048 "corpus/$target" "seeds/$target") 2>&1 | tail -n 12
 done
+rm -rf "$TMPDIR"
