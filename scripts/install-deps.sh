@@ -11,7 +11,8 @@ packages=(
   libgtk-3-dev libwebkit2gtk-4.1-dev nlohmann-json3-dev libasio-dev libbrotli-dev
   libcurl4-openssl-dev libsodium-dev libzip-dev libfmt-dev fonts-noto-cjk fonts-noto-color-emoji
   nodejs npm
-  xvfb openbox xdotool wmctrl x11-utils imagemagick webkit2gtk-driver minisign chromium
+  xvfb openbox xcompmgr hsetroot xdotool wmctrl x11-utils imagemagick webkit2gtk-driver minisign
+  chromium
   binutils-mingw-w64-x86-64 desktop-file-utils
   python3 openssl dpkg-dev file
 )

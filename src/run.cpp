@@ -19,6 +19,11 @@ void run(const ContextBuilder& build) {
             },
         .setup = install_main_window_watcher,
         .dialogs = vexil::gtk::make_dialog_service(),
+        .single_instance =
+            SingleInstance{
+                .dir = vexil::app_data_dir(config::kIdentifier),
+                .window = "main",
+            },
     });
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 #include <expected>
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vexil/backend.hpp>
 #include <vexil/builder.hpp>
@@ -13,6 +15,14 @@ namespace kestrel {
 inline constexpr std::string_view kContextThreadName = "generated vexil context creation";
 inline constexpr std::size_t kContextThreadStack = 8 * 1024 * 1024;
 
+// One running program per data folder.
+struct SingleInstance {
+    // Claimed before any web view exists; its holder is shown when a later start hands over.
+    std::filesystem::path dir;
+    // The window brought to the front then.
+    std::string window;
+};
+
 // What start-up is made of; the program uses the real parts, tests swap some of them.
 struct StartupParts {
     std::function<std::expected<vexil::Context, std::string>()> build_context;
@@ -20,6 +30,8 @@ struct StartupParts {
     vexil::SetupHook setup;
     // Shows the message dialogs; without one, the dialog plug-in's calls fail.
     std::shared_ptr<vexil::DialogService> dialogs;
+    // Without it, any number of programs may run side by side.
+    std::optional<SingleInstance> single_instance;
 };
 
 // The real context: the built-in configuration over the embedded assets.
@@ -27,7 +39,8 @@ std::expected<vexil::Context, std::string> build_context();
 
 // Start-up: writes the two start lines, registers the plug-ins, the setup hook and the command
 // table, builds the context on its own thread, builds the application and runs the event loop.
-// Never returns: the process ends with the loop's exit code, or 101 after a failed start.
+// Never returns: the process ends with the loop's exit code, or 101 after a failed start, or 0
+// once it has handed over to the program that already runs on the same data folder.
 [[noreturn]] void run_with(StartupParts parts);
 
 using ContextBuilder = std::function<std::expected<vexil::Context, std::string>()>;

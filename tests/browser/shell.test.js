@@ -6,7 +6,8 @@ import { skipReason, storedForm, taskRecord, useBrowser, waitFor } from './harne
 describe('mount inside the shell', { skip: skipReason }, () => {
   const browser = useBrowser();
 
-  const calls = (page) => page.evaluate(() => window.__shellCalls);
+  const calls = (page) =>
+    page.evaluate(() => window.__shellCalls.map(({ cmd, args }) => ({ cmd, args })));
   const storage = {
     appLanguage: 'en',
     quadrantTasks: storedForm({ urgentImportant: [taskRecord(1, 'A')] }),

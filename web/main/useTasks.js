@@ -8,6 +8,7 @@ import {
   parseStoredTasks,
   serializeTasks,
 } from './taskStore.js';
+import { reportSaveFailure } from './saveFailure.js';
 
 // Reads, and so watches, every member of every record and each list's length and order. Time
 // records are written once and only ever appended (together with a change of totalTimeSpent),
@@ -24,18 +25,33 @@ function touchRecords(list) {
 
 // The four quadrant lists and the archive, saved to local storage after every change.
 // `beforeArchive(id)` runs first when a task is archived, so that a running countdown can be
-// paused before its record leaves the grid.
+// paused before its record leaves the grid. `onSaveFailed(err)` hears of the first failed save
+// of a run of them.
 export function useTasks({
   storage = window.localStorage,
   now = () => Date.now(),
   beforeArchive = () => {},
+  onSaveFailed = reportSaveFailure,
 } = {}) {
   const tasks = ref(emptyQuadrants());
   const archivedTasks = ref([]);
 
+  // A save that fails (storage full) leaves the records in memory as they are, and the next
+  // change tries again. The user hears once per run of failures: a save that works ends it.
+  let saveFailing = false;
+
   // Serialises the raw records: the same JSON, without a proxy trap for every member.
   function saveTasks() {
-    storage.setItem(STORAGE_KEY, serializeTasks(toRaw(tasks.value), toRaw(archivedTasks.value)));
+    try {
+      storage.setItem(STORAGE_KEY, serializeTasks(toRaw(tasks.value), toRaw(archivedTasks.value)));
+      saveFailing = false;
+    } catch (err) {
+      console.error('Error saving tasks:', err);
+      if (!saveFailing) {
+        saveFailing = true;
+        onSaveFailed(err);
+      }
+    }
   }
 
   // One watcher over both values: every change made in one script step is saved once, before

@@ -8,6 +8,7 @@
 
 #include "vexil/assets.hpp"
 #include "vexil/config.hpp"
+#include "vexil/json.hpp"
 #include "vexil/window.hpp"
 
 namespace vexil {
@@ -59,7 +60,8 @@ class Backend {
     // `init_script` run at document start in every page.
     virtual std::expected<void, std::string> create_window(const WindowConfig& config,
                                                            const std::string& init_script) = 0;
-    virtual void evaluate_script(const std::string& label, const std::string& script) = 0;
+    // Hands one protocol message to the page of window `label` (its window.vexilIpc.deliver).
+    virtual void deliver(const std::string& label, const Json& message) = 0;
     virtual void apply(const std::string& label, const WindowOp& op) = 0;
     virtual std::optional<MonitorInfo> current_monitor(const std::string& label) = 0;
     // None when the window is gone or the backend cannot tell.

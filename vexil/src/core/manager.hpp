@@ -37,15 +37,18 @@ class Manager : public std::enable_shared_from_this<Manager> {
     void emit(std::string_view event, const Json& payload);
     void on_window_event(std::string label, std::function<void(const WindowEvent&)> handler);
 
-    // Delivers one message to a page, from any thread; dropped when the page is gone.
-    void deliver(const std::string& label, const Json& message);
-
     // Dispatches one call: plug-in names to their plug-in, everything else to the command table.
     void dispatch(Invoke invoke);
 
   private:
     void on_ready();
     void on_message(const std::string& label, const std::string& uri, std::string text);
+    void on_page_loading(const std::string& label);
+    // Which document of its window a page shows: counts the documents the window has begun.
+    std::uint64_t document_of(std::string_view label) const;
+    // Delivers one message to the page of window `label`, from any thread; dropped when the window
+    // is gone or shows another document than `document` by the time it would arrive.
+    void deliver(const std::string& label, std::uint64_t document, Json message);
     void on_window_event_from_backend(const std::string& label, const WindowEvent& event);
     void dispatch_plugin(Invoke& invoke);
     std::string init_script() const;
@@ -61,6 +64,7 @@ class Manager : public std::enable_shared_from_this<Manager> {
     mutable std::mutex windows_mutex_;
     std::vector<std::string> windows_;  // live windows in creation order
     std::multimap<std::string, std::function<void(const WindowEvent&)>> window_handlers_;
+    std::map<std::string, std::uint64_t, std::less<>> documents_;
 };
 
 }  // namespace vexil

@@ -50,7 +50,7 @@ class DialogPlugin final : public Plugin {
     }
 
     std::string init_script() const override {
-        return page_scripts::with_shell_invoke(page_scripts::dialog_replacements());
+        return std::string(page_scripts::dialog_replacements());
     }
 
     bool handle(Invoke& call) override {

@@ -33,7 +33,8 @@ std::expected<std::unique_ptr<Backend>, std::string> make_backend(Options option
     record_gtk_thread();
     auto context = make_web_context(options.data_dir, options.automation);
     if (!context) return std::unexpected(std::move(context.error()));
-    return std::make_unique<GtkBackend>(std::move(*context), options.automation, jit_set_here);
+    return std::make_unique<GtkBackend>(std::move(*context), options.automation, jit_set_here,
+                                        options.crash_limit);
 }
 
 }  // namespace vexil::gtk
