@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <future>
 #include <vexil/plugins.hpp>
 
 #include "test_app.hpp"
@@ -61,6 +62,8 @@ class UpdaterCommands : public testing::Test {
             [&](vexil::Context& ctx) { ctx.plugins["updater"] = section; });
     }
 
+    Json read_routes() const { return Json::parse(read_file(dir_ / "routes.json")); }
+
     fs::path dir_;
     std::optional<std::string> old_tmpdir_;
     TestCa ca_;
@@ -111,6 +114,31 @@ TEST_F(UpdaterCommands, CheckThenInstallStreamsTheEventsAndEndsTheProgram) {
     ASSERT_EQ(launcher->launched().size(), 1u);
     EXPECT_EQ(launcher->launched()[0].bytes, read_file(dir_ / "app.deb"));
     EXPECT_EQ(launcher->launched()[0].path.parent_path().parent_path(), dir_ / "tmp");
+}
+
+TEST_F(UpdaterCommands, APageThatLoadsAnewGetsNothingOfTheEarlierDownload) {
+    server_->write_routes(
+        {{"/latest.json", read_routes()["/latest.json"]},
+         {"/app.deb",
+          {{"body_file", (dir_ / "app.deb").string()}, {"chunk", 100000}, {"pace", 0.05}}}});
+    const auto launcher = std::make_shared<RecordingLauncher>();
+    auto app = start(launcher);
+    auto& page = app->page("main");
+    const auto record = app->invoke("main", "plugin:updater|check", Json::object())["value"];
+    app->post("main", "plugin:updater|download_and_install",
+              {{"rid", record["rid"]}, {"onEvent", kChannel}});
+    for (int i = 0; i < 200 && page.messages().size() < 3; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    app->backend().reload("main");
+    // The reload is carried out by the event loop; what the page holds then is the old
+    // document's.
+    std::promise<std::size_t> before;
+    app->backend().post([&] { before.set_value(page.messages().size()); });
+    const auto seen = before.get_future().get();
+    EXPECT_EQ(app->exit_code(), 0);  // the installation went on to its end
+    EXPECT_EQ(launcher->launched().size(), 1u);
+    EXPECT_EQ(page.messages().size(), seen);
 }
 
 TEST_F(UpdaterCommands, FailuresAreAnsweredWithTheirTextAndTheProgramGoesOn) {

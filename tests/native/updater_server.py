@@ -12,6 +12,7 @@ the server has told its port. Each route maps a path to:
   redirect       answers 302 with this Location ("{{origin}}" and "{{port}}" replaced)
   stall_after    sends this many body bytes, then nothing until the client gives up
   chunk          bytes per write (16384)
+  pace           seconds to wait after each write (0)
 The server listens on --port (any free port by default), prints "port N" once it listens and
 ends by itself after --lifetime seconds.
 """
@@ -76,10 +77,12 @@ def main():
             if stall is not None:
                 body = body[:stall]
             chunk = route.get("chunk", 16384)
+            pace = route.get("pace", 0)
             try:
                 for i in range(0, len(body), chunk):
                     self.wfile.write(body[i : i + chunk])
                     self.wfile.flush()
+                    time.sleep(pace)
                 if stall is not None:
                     time.sleep(args.lifetime)
             except (BrokenPipeError, ConnectionResetError, ssl.SSLError):

@@ -34,10 +34,12 @@ class AppHandle {
     // Broadcasts to every listener of `event` in every page.
     void emit(std::string_view event, const Json& payload) const;
 
-    // Sends one message to the channel a page of `window` opened, from any thread; dropped when
-    // the page is gone. Messages to one channel arrive in the order they were sent.
-    void send_to_channel(const std::string& window, std::uint64_t channel,
-                         const Json& message) const;
+    // A sender of messages to the channel `channel` that the page of `window` opened, bound to
+    // the document the page shows now: what is sent after the page has gone or loaded anew is
+    // dropped. Usable from any thread, also after the application has ended (then it does
+    // nothing); messages arrive in the order they were sent.
+    std::function<void(const Json&)> channel_sender(const std::string& window,
+                                                    std::uint64_t channel) const;
 
     // Hands `fn` to the event-loop thread; false when the loop no longer takes messages.
     bool post_to_main(std::function<void()> fn) const;

@@ -1,7 +1,6 @@
 #include <chrono>
 #include <future>
 
-#include "ipc_message.hpp"
 #include "manager.hpp"
 #include "vexil/app.hpp"
 
@@ -26,9 +25,9 @@ void AppHandle::emit(std::string_view event, const Json& payload) const {
     manager_->emit(event, payload);
 }
 
-void AppHandle::send_to_channel(const std::string& window, std::uint64_t channel,
-                                const Json& message) const {
-    manager_->deliver(window, ipc::channel(channel, message));
+std::function<void(const Json&)> AppHandle::channel_sender(const std::string& window,
+                                                           std::uint64_t channel) const {
+    return manager_->channel_sender(window, channel);
 }
 
 bool AppHandle::post_to_main(std::function<void()> fn) const {

@@ -114,14 +114,10 @@ class UpdaterPlugin final : public Plugin {
         auto update = state_->updates.find(*rid);
         if (!update) return call.responder.reject(fmt::format("resource id {} is invalid", *rid));
 
-        workers_.spawn([state = state_, update = std::move(update), window = call.window,
-                        channel = *channel,
+        // The events go to the document that made the call, never to one loaded after it.
+        workers_.spawn([state = state_, update = std::move(update),
+                        send = call.app.channel_sender(call.window, *channel),
                         responder = std::move(call.responder)](std::stop_token stop) mutable {
-            const auto send = [&](const Json& event) {
-                if (auto manager = state->manager.lock()) {
-                    AppHandle(std::move(manager)).send_to_channel(window, channel, event);
-                }
-            };
             auto done =
                 updater::download_and_install(state->config, *update, send, *state->launcher, stop);
             if (!done) return responder.reject(done.error());
