@@ -7,9 +7,9 @@
 
 namespace kestrel {
 
-int run() {
+int run(const ContextBuilder& build) {
     return run_with(StartupParts{
-        .build_context = build_context,
+        .build_context = build,
         .make_backend =
             [] {
                 return vexil::gtk::make_backend(vexil::gtk::Options{

@@ -44,7 +44,10 @@ std::expected<vexil::Context, std::string> build_context();
 // process at once with 101.
 int run_with(StartupParts parts);
 
-// The program's start-up with the real parts; main returns what it returns.
-int run();
+using ContextBuilder = std::function<std::expected<vexil::Context, std::string>()>;
+
+// The program's start-up with the real parts, over the context that `build` makes; main returns
+// what it returns.
+int run(const ContextBuilder& build = build_context);
 
 }  // namespace kestrel

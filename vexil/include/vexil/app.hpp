@@ -1,5 +1,6 @@
 #pragma once
 #include <asio/any_io_executor.hpp>
+#include <cstdint>
 #include <expected>
 #include <functional>
 #include <memory>
@@ -38,6 +39,13 @@ class AppHandle {
 
     // Broadcasts to every listener of `event` in every page.
     void emit(std::string_view event, const Json& payload) const;
+
+    // A sender of messages to the channel `channel` that the page of `window` opened, bound to
+    // the document the page shows now: what is sent after the page has gone or loaded anew is
+    // dropped. Usable from any thread, also after the application has ended (then it does
+    // nothing); messages arrive in the order they were sent.
+    std::function<void(const Json&)> channel_sender(const std::string& window,
+                                                    std::uint64_t channel) const;
 
     // Hands `fn` to the event-loop thread; false when the loop no longer takes messages.
     bool post_to_main(LoopTask fn) const;

@@ -30,6 +30,13 @@ void AppHandle::emit(std::string_view event, const Json& payload) const {
     if (const auto manager = manager_.lock()) manager->emit(event, payload);
 }
 
+std::function<void(const Json&)> AppHandle::channel_sender(const std::string& window,
+                                                           std::uint64_t channel) const {
+    const auto manager = manager_.lock();
+    if (!manager) return [](const Json&) {};
+    return manager->channel_sender(window, channel);
+}
+
 bool AppHandle::post_to_main(LoopTask fn) const {
     const auto manager = manager_.lock();
     return manager && manager->post(std::move(fn));

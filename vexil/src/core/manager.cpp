@@ -165,6 +165,14 @@ void Manager::deliver(const std::string& label, std::uint64_t document, Json mes
     });
 }
 
+std::function<void(const Json&)> Manager::channel_sender(const std::string& label,
+                                                         std::uint64_t channel) {
+    return [weak = weak_from_this(), label, channel,
+            document = document_of(label)](const Json& message) {
+        if (auto self = weak.lock()) self->deliver(label, document, ipc::channel(channel, message));
+    };
+}
+
 void Manager::emit(std::string_view event, const Json& payload) {
     // Read before the listeners (see on_page_loading).
     std::map<std::string, std::uint64_t, std::less<>> documents;

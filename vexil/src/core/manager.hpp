@@ -45,6 +45,11 @@ class Manager : public std::enable_shared_from_this<Manager> {
     // Dispatches one call: plug-in names to their plug-in, everything else to the command table.
     void dispatch(Invoke invoke);
 
+    // Sends to the channel `channel` of the document that the page of window `label` shows now;
+    // see AppHandle::channel_sender.
+    std::function<void(const Json&)> channel_sender(const std::string& label,
+                                                    std::uint64_t channel);
+
   private:
     void on_ready();
     void on_message(const std::string& label, const std::string& uri, std::string text);
