@@ -4,3 +4,5 @@ export { listen, emit } from './event.js';
 export { currentWindow } from './window.js';
 export * as log from './log.js';
 export { getVersion } from './app.js';
+export { message } from './dialog.js';
+export * as autostart from './autostart.js';
