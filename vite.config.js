@@ -1,6 +1,7 @@
 import { defineConfig } from 'vite';
 import vue from '@vitejs/plugin-vue';
 import { fileURLToPath } from 'node:url';
+import { appVersion } from './scripts/app-version.js';
 
 const page = (name) => fileURLToPath(new URL(`./web/${name}`, import.meta.url));
 
@@ -15,6 +16,7 @@ export default defineConfig({
   base: '/',
   publicDir: 'public',
   plugins: [vue()],
+  define: { __APP_VERSION__: JSON.stringify(appVersion()) },
   build: {
     outDir: '../dist',
     emptyOutDir: true,
