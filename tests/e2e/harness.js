@@ -336,7 +336,13 @@ async function stopSession(session) {
     if (child && child.exitCode === null && child.signalCode === null) child.kill('SIGTERM');
   }
   await session.app.exited;
-  if (!session.keepHome) rmSync(session.home, { recursive: true, force: true });
+  if (session.keepHome) return;
+  // WebKit's helper processes may still be finishing a write; a leftover folder fails nothing.
+  try {
+    rmSync(session.home, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
+  } catch (err) {
+    console.warn(`left ${session.home} behind: ${err.message}`);
+  }
 }
 
 // Waits until `check` gives something truthy and hands that back; throws after `ms`.
