@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Builds the native tests with AddressSanitizer and UndefinedBehaviorSanitizer in a folder of
+# their own and runs them; any finding fails its case.
+#
+#   scripts/test-asan.sh [BUILD_DIR] [ASAN_BUILD_DIR]
+#
+# BUILD_DIR (default build) is the main build: its embedded front end is reused, so the front
+# end is neither built nor compressed a second time.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build}
+asan_build=${2:-build-asan}
+asset_table=$(realpath -m "$build/generated/asset_table.cpp")
+[ -f "$asset_table" ] || { echo "test-asan: no $asset_table; build $build first" >&2; exit 1; }
+
+# -O1 keeps the sanitized tests quick without hiding the stack traces.
+cmake -S . -B "$asan_build" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
+  -DKESTREL_SANITIZE=ON -DKESTREL_ASSET_TABLE="$asset_table" >/dev/null
+cmake --build "$asan_build" -j "$(nproc)" --target native_tests
+cd "$asan_build" && ctest --output-on-failure -j "$(nproc)"

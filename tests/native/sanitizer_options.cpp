@@ -1,0 +1,14 @@
+// Linked into the tests and their probes when they are built with the sanitizers: any finding
+// ends the process with an error, so its case fails. ASAN_OPTIONS, UBSAN_OPTIONS and
+// LSAN_OPTIONS still override these for a run by hand.
+extern "C" {
+
+const char* __asan_default_options() {
+    return "halt_on_error=1:detect_leaks=1:detect_stack_use_after_return=1:"
+           "check_initialization_order=1:strict_init_order=1:strict_string_checks=1";
+}
+
+const char* __ubsan_default_options() { return "halt_on_error=1:print_stacktrace=1"; }
+
+const char* __lsan_default_options() { return "suppressions=" KESTREL_LSAN_SUPPRESSIONS; }
+}
