@@ -17,4 +17,5 @@ asset_table=$(realpath -m "$build/generated/asset_table.cpp")
 cmake -S . -B "$asan_build" -DCMAKE_BUILD_TYPE=Debug -DKESTREL_SANITIZE=ON \
   -DKESTREL_ASSET_TABLE="$asset_table" >/dev/null
 cmake --build "$asan_build" -j "$(nproc)" --target native_tests
-cd "$asan_build" && ctest --output-on-failure -j "$(nproc)"
+# Only the native tests' folder: the build defines other tests whose programs it does not make.
+cd "$asan_build/tests/native" && ctest --output-on-failure -j "$(nproc)"

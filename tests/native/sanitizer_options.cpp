@@ -1,6 +1,6 @@
 // Linked into the tests and their probes when they are built with the sanitizers: any finding
-// ends the process with an error, so its case fails. ASAN_OPTIONS, UBSAN_OPTIONS and
-// LSAN_OPTIONS still override these for a run by hand.
+// ends the process with an error, so its case fails; leaks are checked at exit. ASAN_OPTIONS
+// and UBSAN_OPTIONS still override these for a run by hand.
 extern "C" {
 
 const char* __asan_default_options() {
@@ -9,6 +9,4 @@ const char* __asan_default_options() {
 }
 
 const char* __ubsan_default_options() { return "halt_on_error=1:print_stacktrace=1"; }
-
-const char* __lsan_default_options() { return "suppressions=" KESTREL_LSAN_SUPPRESSIONS; }
 }
