@@ -13,7 +13,7 @@ import {
 } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { By } from 'selenium-webdriver';
+import { By, until } from 'selenium-webdriver';
 import { startSession, waitForLabel } from './harness.js';
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
@@ -59,9 +59,15 @@ test(
       await waitForLabel(session, 'main');
       const before = await driver.getCurrentUrl();
       await driver.executeScript('window.__samePage = true');
-      await driver.findElement(By.css('.floating-menu-btn')).click();
-      await driver.findElement(By.css('.floating-menu-dropdown .menu-item:nth-child(2)')).click();
-      await driver.findElement(By.css('.contact-value a')).click();
+      // Each element appears only once the page has drawn what the previous click opened.
+      const clickWhenShown = async (css) => {
+        const element = await driver.wait(until.elementLocated(By.css(css)), 10000);
+        await driver.wait(until.elementIsVisible(element), 10000);
+        await element.click();
+      };
+      await clickWhenShown('.floating-menu-btn');
+      await clickWhenShown('.floating-menu-dropdown .menu-item:nth-child(2)');
+      await clickWhenShown('.contact-value a');
 
       const end = Date.now() + 10000;
       while (!existsSync(received) && Date.now() < end) await sleep(100);
