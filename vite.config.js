@@ -4,9 +4,9 @@ import { fileURLToPath } from 'node:url';
 
 const page = (name) => fileURLToPath(new URL(`./web/${name}`, import.meta.url));
 
-// Six pages; every page script shares one chunk with the UI runtime and the page bridge
-// ("event"), and the two pages with translated texts share one with vue-i18n and the
-// message catalogue ("en"). The embedder turns whatever lands in dist/ into the asset table.
+// Six pages; every page script shares one chunk with the UI runtime, the page bridge and the
+// pages' shared helpers ("event"), and the two pages with translated texts share one with
+// vue-i18n and the message catalogue ("en"). The embedder turns whatever lands in dist/ into the asset table.
 export default defineConfig({
   root: 'web',
   base: '/',
@@ -31,6 +31,7 @@ export default defineConfig({
           if (/[\\/]web[\\/]main[\\/]messages/.test(id)) return 'en';
           if (/[\\/]node_modules[\\/](vue|@vue)[\\/]/.test(id)) return 'event';
           if (/[\\/]web[\\/]bridge[\\/]/.test(id)) return 'event';
+          if (/[\\/]web[\\/]shared[\\/]/.test(id)) return 'event';
           if (id.includes('plugin-vue:export-helper')) return 'event';
           return undefined;
         },

@@ -15,28 +15,44 @@ describe('mount inside the shell', { skip: skipReason }, () => {
   it('writes the log record, then asks for the version, with the console lines in order', async () => {
     const shell = { 'plugin:app|version': { value: '2.4.1' } };
     const { page, console } = await browser.openMainPage({ storage, shell });
-    await page.waitForFunction(() => window.__shellCalls.length >= 2);
+    await page.waitForFunction(() => window.__shellCalls.length >= 5);
     const made = await calls(page);
     assert.deepEqual(
-      made.map((c) => c.cmd),
-      ['plugin:log|log', 'plugin:app|version'],
+      made.map((c) => c.args.event ?? c.cmd),
+      [
+        'plugin:log|log',
+        'plugin:app|version',
+        'vexil://window-minimize',
+        'vexil://window-restore',
+        'toggle-timer',
+      ],
     );
     assert.equal(made[0].args.level, 3);
     assert.equal(made[0].args.message, 'Tasks loaded successfully');
-    await waitFor(() => console.length >= 2, 'the version line');
-    assert.deepEqual(console, ['Loaded saved language: en', 'App version: 2.4.1']);
+    await waitFor(() => console.length >= 5, 'the listener lines');
+    assert.deepEqual(console, [
+      'Loaded saved language: en',
+      'App version: 2.4.1',
+      'Window minimize listener registered',
+      'Window restore listener registered',
+      'Toggle timer listener registered',
+    ]);
   });
 
   it('goes on past failed native steps and the page still works', async () => {
     const shell = {
       'plugin:log|log': { error: 'log refused' },
       'plugin:app|version': { error: 'no version' },
+      'plugin:event|listen': { error: 'not allowed' },
     };
     const { page, console } = await browser.openMainPage({ storage, shell });
-    await waitFor(() => console.length >= 3, 'the failure lines');
+    await waitFor(() => console.length >= 6, 'the failure lines');
     assert.deepEqual(console.slice(0, 1), ['Loaded saved language: en']);
     assert.deepEqual(console.slice(1).sort(), [
       'Error getting app version: no version',
+      'Error registering toggle timer listener: not allowed',
+      'Error registering window minimize listener: not allowed',
+      'Error registering window restore listener: not allowed',
       'Log error: log refused',
     ]);
     await page.click('.add-task-btn');

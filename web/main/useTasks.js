@@ -1,4 +1,4 @@
-import { ref, toRaw, watch } from 'vue';
+import { ref, watch } from 'vue';
 import {
   STORAGE_KEY,
   createTask,
@@ -6,21 +6,8 @@ import {
   keepUnreadable,
   moveTask,
   parseStoredTasks,
-  serializeTasks,
 } from './taskStore.js';
-
-// Reads, and so watches, every member of every record and each list's length and order. Time
-// records are written once and only ever appended (together with a change of totalTimeSpent),
-// so their lists are watched for appends, not walked: a task with a long history must not make
-// every save walk thousands of objects.
-function touchRecords(list) {
-  for (const record of list) {
-    for (const key in record) {
-      const value = record[key];
-      if (Array.isArray(value)) void value.length;
-    }
-  }
-}
+import { createStoredText } from './storedText.js';
 
 // The four quadrant lists and the archive, saved to local storage after every change.
 // `beforeArchive(id)` runs first when a task is archived, so that a running countdown can be
@@ -33,17 +20,20 @@ export function useTasks({
   const tasks = ref(emptyQuadrants());
   const archivedTasks = ref([]);
 
-  // Serialises the raw records: the same JSON, without a proxy trap for every member.
+  // Serialises only what changed since the last save: a running countdown saves every second.
+  const storedText = createStoredText();
+  const currentText = () => storedText.text(tasks.value, archivedTasks.value);
+
   function saveTasks() {
-    storage.setItem(STORAGE_KEY, serializeTasks(toRaw(tasks.value), toRaw(archivedTasks.value)));
+    storage.setItem(STORAGE_KEY, currentText());
   }
 
   // One watcher over both values: every change made in one script step is saved once, before
   // the page is next drawn. Loading counts as a change, so loaded data is written back at once.
-  // Each run returns a new token, so every trigger counts as a change.
+  // Making the text tracks every member of every record; each run returns a new token, so every
+  // trigger counts as a change.
   watch(() => {
-    for (const list of Object.values(tasks.value)) touchRecords(list);
-    touchRecords(archivedTasks.value);
+    currentText();
     return {};
   }, saveTasks);
 
