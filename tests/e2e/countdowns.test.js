@@ -183,6 +183,9 @@ test('a minimise opens the floating clock on the running task, which steers it',
   const floating = await until(() => shownWindow(session, '番茄时钟'), 'the floating clock', 10000);
   const state = await x11(session, 'xprop', ['-id', floating, '_NET_WM_STATE']);
   assert.match(state.out, /_NET_WM_STATE_ABOVE/);
+  // Its window table size, whatever the page's content would ask for.
+  const geometry = await x11(session, 'xdotool', ['getwindowgeometry', floating]);
+  assert.match(geometry.out, /Geometry: 150x150/);
   assert.equal(
     await inMain('return document.querySelector(".mini-window-task-name").textContent'),
     '写周报',

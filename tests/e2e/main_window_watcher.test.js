@@ -36,14 +36,16 @@ async function until(check, what, timeoutMs = 10000) {
 
 let mainId;
 const session = useSession({}, async (session) => {
-  // A page that is still loading may not answer yet.
+  // The events reach every page that listens. They are watched from the floating clock's page:
+  // the main page calls the shell when it handles them, and its bridge then puts its own
+  // deliverer back in place of this test's.
   await until(
     () =>
-      switchToLabel(session.driver, 'main').then(
+      switchToLabel(session.driver, '可拖动番茄钟').then(
         () => true,
         () => false,
       ),
-    'the main page',
+    "the floating clock's page",
   );
   for (const [event, handler] of [
     ['vexil://window-minimize', 910000001],
@@ -71,7 +73,7 @@ test('the setup hook attaches the watcher to the main window', async () => {
   await session.app.out.waitFor('Adding resize listener to main window');
 });
 
-test('minimising the main window reports it and the page receives vexil://window-minimize', async () => {
+test('minimising the main window reports it and the pages receive vexil://window-minimize', async () => {
   await x11(session, 'xdotool', ['windowminimize', mainId]);
   await session.app.out.waitFor('Main window minimized');
   await session.app.out.waitFor('Sent vexil://window-minimize event to main window');
@@ -82,7 +84,7 @@ test('minimising the main window reports it and the page receives vexil://window
   assert.deepEqual(events, [{ event: 'vexil://window-minimize', payload: {} }]);
 });
 
-test('restoring it reports it and the page receives vexil://window-restore once', async () => {
+test('restoring it reports it and the pages receive vexil://window-restore once', async () => {
   await x11(session, 'wmctrl', ['-i', '-a', mainId]);
   await session.app.out.waitFor('Main window restored');
   await session.app.out.waitFor('Sent vexil://window-restore event to main window');
