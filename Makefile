@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: deps build run test test-native test-unit test-browser test-e2e bench clean
+.PHONY: deps build run test test-native test-unit test-browser test-e2e bench package fuzz clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -31,6 +31,15 @@ test-e2e: build
 
 bench: build
 	@bash scripts/bench.sh $(BUILD)
+
+# The program's Debian package, written into $(BUILD)/.
+package: build
+	@cd $(BUILD) && cpack -G DEB
+
+# A few minutes of libFuzzer on the update parsers (FUZZ_SECONDS per target); not run by CI.
+fuzz:
+	@bash scripts/install-deps.sh --fuzz
+	@bash scripts/fuzz.sh $(BUILD)
 
 clean:
 	rm -rf $(BUILD) dist

@@ -12,33 +12,28 @@ const BATCH = 20;
 const timedCalls = `
   const [cmd, args, calls, batch, copies, done] = arguments;
   const ipc = window.vexilIpc;
-  const previous = ipc.deliver;
   const means = [];
-  let id = 7000000, finished = 0, started = 0, answered = false, heard = 0;
+  let finished = 0, started = 0, answered = false, heard = 0;
   const next = () => {
     if (finished % batch === 0) {
       if (finished > 0) means.push((performance.now() - started) / batch);
       started = performance.now();
     }
-    if (finished === calls) { ipc.deliver = previous; done(means); return; }
+    if (finished === calls) { window.__heard = null; done(means); return; }
     answered = false; heard = 0;
-    ipc.post(JSON.stringify({ type: 'invoke', id: ++id, cmd, args }));
+    ipc.invoke(cmd, args).then(() => { answered = true; settle(); });
   };
   const settle = () => { if (answered && heard >= copies) { finished++; next(); } };
-  ipc.deliver = (m) => {
-    const msg = typeof m === 'string' ? JSON.parse(m) : m;
-    if (msg.type === 'answer' && msg.id === id) { answered = true; settle(); }
-    else if (msg.type === 'event' && msg.listener === 8100001) { heard++; settle(); }
-    else if (previous) previous(m);
-  };
+  window.__heard = () => { heard++; settle(); };
   next();
 `;
 
+// The page listens to update-time once; each copy goes to whichever run is measuring.
 const listen = `
   const done = arguments[0];
-  window.vexilIpc.post(JSON.stringify({ type: 'invoke', id: 8100000, cmd: 'plugin:event|listen',
-                                        args: { event: 'update-time', handler: 8100001 } }));
-  setTimeout(done, 300);
+  const ipc = window.vexilIpc;
+  const handler = ipc.addHandler(() => window.__heard && window.__heard());
+  ipc.invoke('plugin:event|listen', { event: 'update-time', handler }).then(done, done);
 `;
 
 function percentile(values, p) {

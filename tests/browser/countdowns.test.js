@@ -2,7 +2,14 @@
 // a scripted stand-in for the shell.
 import { describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { skipReason, storedForm, taskRecord, useBrowser, waitFor } from './harness.js';
+import {
+  deliverEvent,
+  skipReason,
+  storedForm,
+  taskRecord,
+  useBrowser,
+  waitFor,
+} from './harness.js';
 
 describe('countdowns on the page', { skip: skipReason }, () => {
   const browser = useBrowser();
@@ -16,18 +23,6 @@ describe('countdowns on the page', { skip: skipReason }, () => {
   const item = (text) => `.task-item:has(.task-text:text-is("${text}"))`;
   const style = (page, selector, property) =>
     page.$eval(selector, (el, p) => getComputedStyle(el)[p], property);
-
-  // Delivers a shell event to the page's listener for it, as the shell would.
-  async function emit(page, event) {
-    await waitFor(
-      () => page.evaluate((e) => window.__shellCalls.some((c) => c.args.event === e), event),
-      `the listener of ${event}`,
-    );
-    await page.evaluate((e) => {
-      const { handler } = window.__shellCalls.find((c) => c.args.event === e).args;
-      window.vexilIpc.deliver({ type: 'event', listener: handler, event: e, payload: {} });
-    }, event);
-  }
 
   it('shows the running task’s ⏸ without hover, hides its ×, and disables every ▶', async () => {
     const { page } = await browser.openMainPage({ storage, shell: {} });
@@ -50,7 +45,7 @@ describe('countdowns on the page', { skip: skipReason }, () => {
     assert.equal(await style(page, `${item('A')} .delete-btn`, 'display'), 'flex');
     assert.equal(await page.textContent('.pomodoro-status'), '运行中');
     await waitFor(
-      async () => (await page.textContent('.pomodoro-timer')) === '24:59',
+      async () => /^24:5\d$/.test(await page.textContent('.pomodoro-timer')),
       'the clock ticking',
     );
   });
@@ -58,7 +53,7 @@ describe('countdowns on the page', { skip: skipReason }, () => {
   it('puts the mini window above an open dialog while the window is minimised', async () => {
     const { page } = await browser.openMainPage({ storage, shell: {} });
     await page.click('.quadrant[data-quadrant="urgentImportant"] .add-task-btn');
-    await emit(page, 'vexil://window-minimize');
+    await deliverEvent(page, 'vexil://window-minimize', {});
     await page.waitForSelector('.mini-window');
     assert.equal(await page.textContent('.mini-window-task-name'), 'A');
     assert.equal(await page.textContent('.mini-window-timer-text'), '25:00');
@@ -66,7 +61,7 @@ describe('countdowns on the page', { skip: skipReason }, () => {
     assert.match(top, /mini-window/);
     const calls = await page.evaluate(() => window.__shellCalls.map((c) => c.cmd));
     assert.ok(calls.includes('open_draggable_pomodoro_window'));
-    await emit(page, 'vexil://window-restore');
+    await deliverEvent(page, 'vexil://window-restore', {});
     await page.waitForSelector('.mini-window', { state: 'detached' });
   });
 

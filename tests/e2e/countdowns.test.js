@@ -5,27 +5,21 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { By } from 'selenium-webdriver';
-import { switchToLabel, useSession, x11 } from './harness.js';
+import {
+  switchToLabel,
+  useSession,
+  visibleWindow,
+  waitForLabel,
+  waitUntil as until,
+  x11,
+} from './harness.js';
 
 const DRIFT_SECONDS = process.env.KESTREL_LONG_TESTS === '1' ? 300 : 60;
 const FLOATING = '可拖动番茄钟';
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-async function until(check, what, timeoutMs = 10000) {
-  const end = Date.now() + timeoutMs;
-  for (;;) {
-    const value = await check();
-    if (value) return value;
-    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
-    await sleep(100);
-  }
-}
-
 // The X window shown under this exact title, or '' when there is none.
-async function shownWindow(session, title) {
-  const found = await x11(session, 'xdotool', ['search', '--onlyvisible', '--name', `^${title}$`]);
-  return found.out.split('\n').filter(Boolean)[0] ?? '';
-}
+const shownWindow = async (session, title) => (await visibleWindow(session, title)) ?? '';
 
 const seconds = (text) => {
   const [m, s] = text.split(':').map(Number);
@@ -45,14 +39,7 @@ async function openerBurstDone(burstsBefore) {
 
 let mainWindowId;
 const session = useSession({}, async (s) => {
-  await until(
-    () =>
-      switchToLabel(s.driver, 'main').then(
-        () => true,
-        () => false,
-      ),
-    'the main page',
-  );
+  await waitForLabel(s, 'main');
   // One task whose countdown is nearly over, as if stored by an earlier run.
   const task = {
     id: 1,
@@ -135,13 +122,15 @@ const floatingText = async (selector) => {
 
 test('a countdown that runs out counts a pomodoro and says so in a dialog titled 提示', async () => {
   // The page's message request, kept for its text: the dialog's own text cannot be read from
-  // the X server, and the shell's post function cannot be replaced, so the request is caught
-  // where the page turns it into JSON.
+  // the X server, and the shell's page client cannot be replaced, so the request is caught
+  // where it is turned into JSON.
   await inMain(`
     window.__messages = [];
     const stringify = JSON.stringify;
     JSON.stringify = function (value, ...rest) {
-      if (value && value.cmd === 'plugin:dialog|message') window.__messages.push(value.args);
+      if (value && value.cmd === 'plugin:dialog|message') {
+        window.__messages.push({ message: value.args.message, title: value.args.title });
+      }
       return stringify.call(this, value, ...rest);
     };`);
   await startTask('快完成');

@@ -2,20 +2,18 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { switchToLabel, useSession, x11 } from './harness.js';
 
-// Registers a listener from the current page through the bridge's message protocol and keeps
-// what reaches it in window.__watched; resolves with the listen request's answer.
+// Registers a listener from the current page through the shell's page client and keeps what
+// reaches it in window.__watched; resolves with the listen request's outcome.
 const listenScript = `
-  const [event, handler, done] = arguments;
+  const [event, done] = arguments;
   window.__watched = window.__watched || [];
-  const id = 800000000 + handler;
-  const previous = window.vexilIpc.deliver;
-  window.vexilIpc.deliver = (m) => {
-    const msg = typeof m === 'string' ? JSON.parse(m) : m;
-    if (msg.type === 'event' && msg.listener === handler) window.__watched.push({ event: msg.event, payload: msg.payload });
-    else if (msg.type === 'answer' && msg.id === id) done(msg);
-    else if (previous) previous(m);
-  };
-  window.vexilIpc.post(JSON.stringify({ type: 'invoke', id, cmd: 'plugin:event|listen', args: { event, handler } }));
+  const handler = window.vexilIpc.addHandler((e) =>
+    window.__watched.push({ event: e.event, payload: e.payload }),
+  );
+  window.vexilIpc.invoke('plugin:event|listen', { event, handler }).then(
+    () => done({ ok: true }),
+    (error) => done({ ok: false, error }),
+  );
 `;
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
@@ -36,22 +34,17 @@ async function until(check, what, timeoutMs = 10000) {
 
 let mainId;
 const session = useSession({}, async (session) => {
-  // The events reach every page that listens. They are watched from the floating clock's page:
-  // the main page calls the shell when it handles them, and its bridge then puts its own
-  // deliverer back in place of this test's.
+  // A page that is still loading may not answer yet.
   await until(
     () =>
-      switchToLabel(session.driver, '可拖动番茄钟').then(
+      switchToLabel(session.driver, 'main').then(
         () => true,
         () => false,
       ),
-    "the floating clock's page",
+    'the main page',
   );
-  for (const [event, handler] of [
-    ['vexil://window-minimize', 910000001],
-    ['vexil://window-restore', 910000002],
-  ]) {
-    const answer = await session.driver.executeAsyncScript(listenScript, event, handler);
+  for (const event of ['vexil://window-minimize', 'vexil://window-restore']) {
+    const answer = await session.driver.executeAsyncScript(listenScript, event);
     assert.equal(answer.ok, true, JSON.stringify(answer));
   }
   mainId = await until(
@@ -73,7 +66,7 @@ test('the setup hook attaches the watcher to the main window', async () => {
   await session.app.out.waitFor('Adding resize listener to main window');
 });
 
-test('minimising the main window reports it and the pages receive vexil://window-minimize', async () => {
+test('minimising the main window reports it and the page receives vexil://window-minimize', async () => {
   await x11(session, 'xdotool', ['windowminimize', mainId]);
   await session.app.out.waitFor('Main window minimized');
   await session.app.out.waitFor('Sent vexil://window-minimize event to main window');
@@ -84,7 +77,7 @@ test('minimising the main window reports it and the pages receive vexil://window
   assert.deepEqual(events, [{ event: 'vexil://window-minimize', payload: {} }]);
 });
 
-test('restoring it reports it and the pages receive vexil://window-restore once', async () => {
+test('restoring it reports it and the page receives vexil://window-restore once', async () => {
   await x11(session, 'wmctrl', ['-i', '-a', mainId]);
   await session.app.out.waitFor('Main window restored');
   await session.app.out.waitFor('Sent vexil://window-restore event to main window');

@@ -5,3 +5,5 @@ export { currentWindow } from './window.js';
 export * as log from './log.js';
 export * as dialog from './dialog.js';
 export { getVersion } from './app.js';
+export { message } from './dialog.js';
+export * as autostart from './autostart.js';

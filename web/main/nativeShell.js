@@ -1,9 +1,9 @@
-import { dialog, invoke, isInShell, listen } from '../bridge/index.js';
+import { invoke, isInShell, listen, message } from '../bridge/index.js';
 
 // What the page's timer composables use of the shell, in one object that tests replace.
 export const nativeShell = {
   isInShell,
   invoke,
   listen,
-  showMessage: (text, title) => dialog.message(text, { title }),
+  showMessage: (text, title) => message(text, { title }),
 };

@@ -1,9 +1,9 @@
 import { describe, expect, it } from 'vitest';
-import { useMenu } from './useMenu.js';
+import { HELP_TEXT, useMenu } from './useMenu.js';
 
 // The open menu as drawn: its button and its dropdown with one row, inside a page element that
 // stands in for the document. The button's own toggle is not wired here: only the document's
-// listener acts on the clicks.
+// listener acts on the clicks. Messages shown are kept with the menu's state at that moment.
 function openMenu() {
   const doc = document.createElement('div');
   const button = document.createElement('button');
@@ -12,9 +12,13 @@ function openMenu() {
   const elsewhere = document.createElement('span');
   dropdown.append(row);
   doc.append(button, dropdown, elsewhere);
-  const menu = useMenu(() => ({ button, dropdown }), doc);
+  const shown = [];
+  const menu = useMenu(() => ({ button, dropdown }), {
+    doc,
+    showMessage: async (text, title) => shown.push({ text, title, open: menu.isMenuOpen.value }),
+  });
   menu.toggleMenu();
-  return { menu, targets: { button, row, elsewhere } };
+  return { menu, shown, targets: { button, row, elsewhere } };
 }
 
 describe('menu', () => {
@@ -26,5 +30,17 @@ describe('menu', () => {
     const { menu, targets } = openMenu();
     targets[target].click();
     expect(menu.isMenuOpen.value).toBe(!closes);
+  });
+
+  it('closes before it shows the help message', async () => {
+    const { menu, shown } = openMenu();
+    await menu.showHelp();
+    expect(shown).toEqual([{ text: HELP_TEXT, title: '帮助', open: false }]);
+  });
+
+  it('closes when About opens its dialog', () => {
+    const { menu } = openMenu();
+    menu.showAbout();
+    expect([menu.isMenuOpen.value, menu.showAboutDialog.value]).toEqual([false, true]);
   });
 });

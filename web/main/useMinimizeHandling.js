@@ -10,7 +10,7 @@ export function useMinimizeHandling({
   tasks,
   activeTask,
   clock,
-  isMenuOpen,
+  closeMenu,
   toggleClock,
   shell = nativeShell,
 }) {
@@ -34,7 +34,7 @@ export function useMinimizeHandling({
   }
 
   async function openFloatingWindow() {
-    isMenuOpen.value = false;
+    closeMenu();
     if (!shell.isInShell()) return;
     const task = activeTask.value;
     const args = task

@@ -13,7 +13,7 @@ function setup({ inShell = true, failing = [], texts = {} } = {}) {
     tasks,
     activeTask: countdowns.activeTask,
     clock,
-    isMenuOpen,
+    closeMenu: () => (isMenuOpen.value = false),
     toggleClock: corner.toggleClock,
     shell,
   });

@@ -8,24 +8,40 @@ import {
   parseStoredTasks,
 } from './taskStore.js';
 import { createStoredText } from './storedText.js';
+import { reportSaveFailure } from './saveFailure.js';
 
 // The four quadrant lists and the archive, saved to local storage after every change.
 // `beforeArchive(id)` runs first when a task is archived, so that a running countdown can be
-// paused before its record leaves the grid.
+// paused before its record leaves the grid. `onSaveFailed(err)` hears of the first failed save
+// of a run of them.
 export function useTasks({
   storage = window.localStorage,
   now = () => Date.now(),
   beforeArchive = () => {},
+  onSaveFailed = reportSaveFailure,
 } = {}) {
   const tasks = ref(emptyQuadrants());
   const archivedTasks = ref([]);
+
+  // A save that fails (storage full) leaves the records in memory as they are, and the next
+  // change tries again. The user hears once per run of failures: a save that works ends it.
+  let saveFailing = false;
 
   // Serialises only what changed since the last save: a running countdown saves every second.
   const storedText = createStoredText();
   const currentText = () => storedText.text(tasks.value, archivedTasks.value);
 
   function saveTasks() {
-    storage.setItem(STORAGE_KEY, currentText());
+    try {
+      storage.setItem(STORAGE_KEY, currentText());
+      saveFailing = false;
+    } catch (err) {
+      console.error('Error saving tasks:', err);
+      if (!saveFailing) {
+        saveFailing = true;
+        onSaveFailed(err);
+      }
+    }
   }
 
   // One watcher over both values: every change made in one script step is saved once, before

@@ -66,6 +66,43 @@ describe('saving', () => {
   });
 });
 
+describe('a save that fails', () => {
+  const quotaError = () => new DOMException('The quota has been exceeded.', 'QuotaExceededError');
+
+  it('keeps memory as it is, tells once per run of failures, and tries again on each change', async () => {
+    const onSaveFailed = vi.fn();
+    const { storage, store, stored } = setup({}, { onSaveFailed });
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    storage.setItem.mockImplementation(() => {
+      throw quotaError();
+    });
+
+    add(store, 'urgentImportant', 'a');
+    await nextTick();
+    add(store, 'urgentImportant', 'b');
+    await nextTick();
+    expect(storage.setItem).toHaveBeenCalledTimes(2);
+    expect(onSaveFailed).toHaveBeenCalledTimes(1);
+    expect(onSaveFailed.mock.calls[0][0].name).toBe('QuotaExceededError');
+    expect(store.tasks.value.urgentImportant.map((t) => t.text)).toEqual(['a', 'b']);
+
+    // Room again: the next change saves everything memory holds, and ends the run.
+    storage.setItem.mockImplementation((key, value) => storage.items.set(key, value));
+    add(store, 'urgentImportant', 'c');
+    await nextTick();
+    expect(stored().tasks.urgentImportant.map((t) => t.text)).toEqual(['a', 'b', 'c']);
+
+    storage.setItem.mockImplementation(() => {
+      throw new Error('disk went away');
+    });
+    add(store, 'urgentImportant', 'd');
+    await nextTick();
+    expect(onSaveFailed).toHaveBeenCalledTimes(2);
+    expect(onSaveFailed.mock.calls[1][0].message).toBe('disk went away');
+    vi.restoreAllMocks();
+  });
+});
+
 describe('loading', () => {
   it('writes loaded data back at once, stopped', async () => {
     const record = { id: 1, text: 'x', isRunning: true, timerInterval: 5, timeLeft: 42 };

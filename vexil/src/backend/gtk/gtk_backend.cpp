@@ -5,6 +5,7 @@
 
 #include "backend/gtk/automation.hpp"
 #include "backend/gtk/gtk_thread.hpp"
+#include "backend/gtk/ipc_script.hpp"
 #include "backend/gtk/monitor.hpp"
 #include "backend/gtk/scheme_handler.hpp"
 #include "backend/gtk/tuning.hpp"
@@ -17,12 +18,19 @@
 
 namespace vexil::gtk {
 
-GtkBackend::GtkBackend(GObjectPtr<WebKitWebContext> context, bool automation, bool drop_jit_setting)
+GtkBackend::GtkBackend(GObjectPtr<WebKitWebContext> context, bool automation, bool drop_jit_setting,
+                       CrashLimit crash_limit)
     : host_(std::make_unique<WindowHost>()),
       context_(std::move(context)),
       settings_(make_view_settings(automation)),
-      drop_jit_setting_(drop_jit_setting) {
+      drop_jit_setting_(drop_jit_setting),
+      recovery_(*host_, ViewShared{context_.get(), settings_.get()}, crash_limit,
+                [this](int code) { loop_.quit(code); }) {
     host_->automation = automation;
+    host_->web_process_ended = [this](const NativeWindow& window,
+                                      WebKitWebProcessTerminationReason reason) {
+        recovery_.terminated(window, reason);
+    };
     register_scheme_handler(context_.get(), &host_->events.asset_request);
     if (automation) serve_automation(context_.get(), *host_);
 }
@@ -31,6 +39,7 @@ GtkBackend::~GtkBackend() {
     VEXIL_ASSERT_GTK_THREAD();
     // The core is going away: nothing is reported while the remaining windows are destroyed.
     host_->events = BackendEvents{};
+    host_->web_process_ended = nullptr;
     std::vector<GtkWidget*> windows;
     for (const auto& [label, window] : host_->windows) {
         if (window->window != nullptr) windows.push_back(GTK_WIDGET(window->window));
@@ -43,11 +52,11 @@ void GtkBackend::set_events(BackendEvents events) {
     host_->events = std::move(events);
 }
 
-int GtkBackend::run(std::function<void()> ready) { return loop_.run(std::move(ready)); }
+int GtkBackend::run(LoopTask ready) { return loop_.run(std::move(ready)); }
 
 void GtkBackend::quit(int code) { loop_.quit(code); }
 
-bool GtkBackend::post(std::function<void()> fn) { return loop_.post(std::move(fn)); }
+bool GtkBackend::post(LoopTask fn) { return loop_.post(std::move(fn)); }
 
 std::expected<void, std::string> GtkBackend::create_window(const WindowConfig& config,
                                                            const std::string& init_script) {
@@ -60,10 +69,11 @@ std::expected<void, std::string> GtkBackend::create_window(const WindowConfig& c
     return {};
 }
 
-void GtkBackend::evaluate_script(const std::string& label, const std::string& script) {
+void GtkBackend::deliver(const std::string& label, const Json& message) {
     VEXIL_ASSERT_GTK_THREAD();
     const WindowRef window = host_->find(label);
     if (!window || window->view == nullptr) return;
+    const std::string script = deliver_script(message);
     webkit_web_view_evaluate_javascript(window->view, script.data(),
                                         static_cast<gssize>(script.size()), nullptr, nullptr,
                                         nullptr, nullptr, nullptr);

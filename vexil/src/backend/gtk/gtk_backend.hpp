@@ -4,6 +4,7 @@
 #include "backend/gtk/gobject_ptr.hpp"
 #include "backend/gtk/main_loop.hpp"
 #include "backend/gtk/native_window.hpp"
+#include "backend/gtk/web_process_recovery.hpp"
 #include "vexil/backend.hpp"
 #include "vexil/gtk.hpp"
 
@@ -14,16 +15,17 @@ class GtkBackend final : public Backend {
   public:
     // `drop_jit_setting`: the JIT setting in the environment was put there for WebKit's processes
     // and is removed once they have started.
-    GtkBackend(GObjectPtr<WebKitWebContext> context, bool automation, bool drop_jit_setting);
+    GtkBackend(GObjectPtr<WebKitWebContext> context, bool automation, bool drop_jit_setting,
+               CrashLimit crash_limit = {});
     ~GtkBackend() override;
 
     void set_events(BackendEvents events) override;
-    int run(std::function<void()> ready) override;
+    int run(LoopTask ready) override;
     void quit(int code) override;
-    bool post(std::function<void()> fn) override;
+    bool post(LoopTask fn) override;
     std::expected<void, std::string> create_window(const WindowConfig& config,
                                                    const std::string& init_script) override;
-    void evaluate_script(const std::string& label, const std::string& script) override;
+    void deliver(const std::string& label, const Json& message) override;
     void apply(const std::string& label, const WindowOp& op) override;
     std::optional<MonitorInfo> current_monitor(const std::string& label) override;
     std::optional<WindowState> window_state(const std::string& label) override;
@@ -37,6 +39,7 @@ class GtkBackend final : public Backend {
     GObjectPtr<WebKitWebContext> context_;
     GObjectPtr<WebKitSettings> settings_;
     bool drop_jit_setting_;
+    WebProcessRecovery recovery_;
 };
 
 }  // namespace vexil::gtk

@@ -17,9 +17,9 @@ std::expected<std::unique_ptr<Backend>, std::string> make_backend(Options option
     if (jit_set_here) g_setenv(kJitVariable, kJitValue, TRUE);
     // Windows must be placed and kept above others, which only X11 allows (XWayland on Wayland).
     gdk_set_allowed_backends("x11");
-    // WM_CLASS (name, class), by which desktops match the windows to the desktop entry's
-    // StartupWMClass. The name is the program name, set before GTK reads it.
-    g_set_prgname("kestrelpad");
+    // WM_CLASS (name, class). The name is the program name, set before GTK reads it; without
+    // one GTK keeps its own defaults.
+    if (!options.program_name.empty()) g_set_prgname(options.program_name.c_str());
     if (!gtk_init_check(nullptr, nullptr)) {
         const char* const display = std::getenv("DISPLAY");
         return std::unexpected(std::string("cannot start GTK: no X11 display could be opened") +
@@ -29,11 +29,12 @@ std::expected<std::unique_ptr<Backend>, std::string> make_backend(Options option
     }
     // GTK's start-up replaces the class with the capitalised program name; set after it and
     // before any window exists.
-    gdk_set_program_class("kestrelpad");
+    if (!options.window_class.empty()) gdk_set_program_class(options.window_class.c_str());
     record_gtk_thread();
     auto context = make_web_context(options.data_dir, options.automation);
     if (!context) return std::unexpected(std::move(context.error()));
-    return std::make_unique<GtkBackend>(std::move(*context), options.automation, jit_set_here);
+    return std::make_unique<GtkBackend>(std::move(*context), options.automation, jit_set_here,
+                                        options.crash_limit);
 }
 
 }  // namespace vexil::gtk

@@ -9,24 +9,17 @@ gint logical(double value) { return static_cast<gint>(std::lround(value)); }
 
 }  // namespace
 
-void hold_size(GtkWindow* window, gint width, gint height) {
-    GdkGeometry hints{};
-    hints.min_width = hints.max_width = width;
-    hints.min_height = hints.max_height = height;
-    gtk_window_set_geometry_hints(
-        window, nullptr, &hints,
-        static_cast<GdkWindowHints>(GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE));
-}
-
 void apply_window_config(GtkWindow* window, const WindowConfig& config) {
     gtk_window_set_title(window, config.title.c_str());
+    // For a window the user cannot resize, GTK also holds it at this size. It would make such a
+    // window 200 x 200 at least while its page reports no size of its own (a page that fills
+    // its window exactly), unless the window asks for its size outright.
     gtk_window_set_default_size(window, logical(config.width), logical(config.height));
-    // GTK gives a window that is not resizable its web view's natural size, which follows the
-    // page's content (a full floating clock page made its 150-pixel window 200 pixels). Such a
-    // window stays resizable for GTK and is held at its size by geometry hints instead, which
-    // keep the user from resizing it all the same.
-    gtk_window_set_resizable(window, TRUE);
-    if (!config.resizable) hold_size(window, logical(config.width), logical(config.height));
+    gtk_window_set_resizable(window, config.resizable);
+    if (!config.resizable) {
+        gtk_widget_set_size_request(GTK_WIDGET(window), logical(config.width),
+                                    logical(config.height));
+    }
     gtk_window_set_decorated(window, config.decorations);
     gtk_window_set_deletable(window, config.closable);
     gtk_window_set_keep_above(window, config.always_on_top);

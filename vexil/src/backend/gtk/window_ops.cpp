@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "backend/gtk/gtk_thread.hpp"
-#include "backend/gtk/window_flags.hpp"
 
 namespace vexil::gtk {
 namespace {
@@ -58,11 +57,11 @@ struct Apply {
     void operator()(const op::SetSize& o) const {
         const gint width = logical(o.size.width);
         const gint height = logical(o.size.height);
-        // A window the user may not resize is held at its size by hints and its default size
-        // (the size it is shown at when hidden now); both move to the new size.
+        // GTK never makes a fixed-size window smaller than its default size or its size
+        // request (see apply_window_config).
         if (!w.resizable) {
             gtk_window_set_default_size(win(), width, height);
-            hold_size(win(), width, height);
+            gtk_widget_set_size_request(GTK_WIDGET(win()), width, height);
         }
         gtk_window_resize(win(), width, height);
     }
