@@ -131,8 +131,13 @@ export function useBrowser({ serve = true } = {}) {
 
 // Opens the main page in a fresh context. `storage` fills local storage first; `shell` (an
 // answers table, see fakeShell) makes the page run "inside the shell"; `init` is one more script
-// to run before the page's own. Console lines are kept in `console`.
-export async function openMainPage(browser, server, { storage, shell, init, viewport } = {}) {
+// to run before the page's own; `clock` puts the page's timers under the test's `page.clock`.
+// Console lines are kept in `console`.
+export async function openMainPage(
+  browser,
+  server,
+  { storage, shell, init, viewport, clock } = {},
+) {
   const context = await browser.newContext({ viewport: viewport ?? { width: 1200, height: 800 } });
   const page = await context.newPage();
   const consoleLines = [];
@@ -146,6 +151,7 @@ export async function openMainPage(browser, server, { storage, shell, init, view
   }
   if (shell) await page.addInitScript({ content: fakeShell('main', shell) });
   if (init) await page.addInitScript(init);
+  if (clock) await page.clock.install();
   await page.goto(`${server.url}/index.html`);
   await page.waitForSelector('.quadrant-grid .quadrant');
   return { context, page, console: consoleLines };

@@ -12,6 +12,21 @@ import { Builder } from 'selenium-webdriver';
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 export const buildDir = process.env.KESTREL_BUILD_DIR ?? path.join(root, 'build');
 export const program = path.join(buildDir, 'kestrelpad');
+// The same program with test update settings: it asks https://127.0.0.1:47813 for updates.
+export const testUpdateProgram = path.join(buildDir, 'kestrelpad-testupdate');
+
+// The product's update check goes to the real update server three seconds after start. Under
+// test it goes through a proxy on a port of this machine that nothing listens on, so it fails
+// here and never leaves the machine.
+const CLOSED_PORT = 1;
+const PROXY_VARS = ['https_proxy', 'HTTPS_PROXY', 'all_proxy', 'ALL_PROXY', 'no_proxy', 'NO_PROXY'];
+
+function proxyEnv(executable) {
+  // The test build talks only to the local test server, which no proxy may see.
+  if (executable === testUpdateProgram) return { no_proxy: '127.0.0.1', NO_PROXY: '127.0.0.1' };
+  const closed = `http://127.0.0.1:${CLOSED_PORT}`;
+  return { https_proxy: closed, HTTPS_PROXY: closed };
+}
 
 export function freePort() {
   return new Promise((resolve, reject) => {
@@ -189,9 +204,12 @@ export function pressReturnIn(session, id) {
   ]);
 }
 
-function programEnv(display, home) {
+function programEnv(display, home, executable = program) {
+  const env = { ...process.env };
+  for (const name of PROXY_VARS) delete env[name];
   return {
-    ...process.env,
+    ...env,
+    ...proxyEnv(executable),
     DISPLAY: display,
     HOME: home,
     XDG_DATA_HOME: path.join(home, 'data'),
@@ -212,7 +230,9 @@ export function startProgram(session) {
 // Starts display, program and WebDriver. `env` adds to the program's environment. `home` runs
 // the program in an existing home folder, which is then left in place when the session stops;
 // without it a fresh one is made and removed. `background` paints the desktop in that colour.
+// `executable` runs another build of the program (testUpdateProgram).
 export async function startSession({
+  executable = program,
   env = {},
   automation = true,
   home: givenHome,
@@ -222,10 +242,10 @@ export async function startSession({
   const home = givenHome ?? mkdtempSync(path.join(os.tmpdir(), 'kestrel-e2e-'));
   const inspectorPort = await freePort();
   const driverPort = await freePort();
-  const app = startProcess(program, [], {
+  const app = startProcess(executable, [], {
     cwd: home,
     env: {
-      ...programEnv(display, home),
+      ...programEnv(display, home, executable),
       ...(automation
         ? { WEBKIT_INSPECTOR_SERVER: `127.0.0.1:${inspectorPort}`, VEXIL_AUTOMATION: '1' }
         : {}),
@@ -316,7 +336,13 @@ async function stopSession(session) {
     if (child && child.exitCode === null && child.signalCode === null) child.kill('SIGTERM');
   }
   await session.app.exited;
-  if (!session.keepHome) rmSync(session.home, { recursive: true, force: true });
+  if (session.keepHome) return;
+  // WebKit's helper processes may still be finishing a write; a leftover folder fails nothing.
+  try {
+    rmSync(session.home, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
+  } catch (err) {
+    console.warn(`left ${session.home} behind: ${err.message}`);
+  }
 }
 
 // Waits until `check` gives something truthy and hands that back; throws after `ms`.

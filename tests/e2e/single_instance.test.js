@@ -30,8 +30,15 @@ const stored = storedForm({ urgentImportant: [taskRecord(1, '留下来')] });
 
 function tempHome(t) {
   const home = mkdtempSync(path.join(os.tmpdir(), 'kestrel-e2e-instance-'));
-  // WebKit's processes may still be writing into it for a moment after the program has gone.
-  t.after(() => rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 }));
+  // WebKit's processes may still be writing into it for a moment after the program has gone;
+  // a temporary folder left behind then is no failure of the program.
+  t.after(() => {
+    try {
+      rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
+    } catch (err) {
+      console.warn(`left ${home} behind: ${err.message}`);
+    }
+  });
   return home;
 }
 

@@ -7,3 +7,4 @@ export * as dialog from './dialog.js';
 export { getVersion } from './app.js';
 export { message } from './dialog.js';
 export * as autostart from './autostart.js';
+export * as updater from './updater.js';
