@@ -13,7 +13,7 @@ import {
   storedForm,
   taskRecord,
 } from '../../tests/browser/harness.js';
-import { program, startSession, switchToLabel } from '../../tests/e2e/harness.js';
+import { program, startSession, waitForLabel } from '../../tests/e2e/harness.js';
 
 const TASKS = 300;
 const IN_GRID = 40;
@@ -197,15 +197,7 @@ if (!existsSync(program)) {
   const session = await startSession();
   try {
     const { driver } = session;
-    for (let i = 0; ; i++) {
-      try {
-        await switchToLabel(driver, 'main');
-        break;
-      } catch (err) {
-        if (i === 50) throw err;
-        await new Promise((r) => setTimeout(r, 200));
-      }
-    }
+    await waitForLabel(session, 'main');
     await driver.executeScript('localStorage.setItem("quadrantTasks", arguments[0])', text);
     await driver.navigate().refresh();
     await driver.executeAsyncScript(
