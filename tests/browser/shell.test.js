@@ -19,15 +19,22 @@ describe('mount inside the shell', { skip: skipReason }, () => {
       'plugin:autostart|is_enabled': { value: true },
     };
     const { page, console } = await browser.openMainPage({ storage, shell });
-    await page.waitForFunction(() => window.__shellCalls.length >= 3);
+    await page.waitForFunction(() => window.__shellCalls.length >= 6);
     const made = await calls(page);
     assert.deepEqual(
-      made.map((c) => c.cmd),
-      ['plugin:log|log', 'plugin:app|version', 'plugin:autostart|is_enabled'],
+      made.map((c) => c.args.event ?? c.cmd),
+      [
+        'plugin:log|log',
+        'plugin:app|version',
+        'plugin:autostart|is_enabled',
+        'vexil://window-minimize',
+        'vexil://window-restore',
+        'toggle-timer',
+      ],
     );
     assert.equal(made[0].args.level, 3);
     assert.equal(made[0].args.message, 'Tasks loaded successfully');
-    await waitFor(() => console.length >= 7, 'the start-at-login lines');
+    await waitFor(() => console.length >= 10, 'the listener lines');
     assert.deepEqual(console, [
       'Loaded saved language: en',
       'App version: 2.4.1',
@@ -36,6 +43,9 @@ describe('mount inside the shell', { skip: skipReason }, () => {
       'Autostart status from plugin (no local storage): true',
       'Autostart status stored to local storage: true',
       'Final autostart value set to: true',
+      'Window minimize listener registered',
+      'Window restore listener registered',
+      'Toggle timer listener registered',
     ]);
     assert.equal(await page.evaluate(() => localStorage.getItem('autostartEnabled')), 'true');
   });
@@ -45,14 +55,18 @@ describe('mount inside the shell', { skip: skipReason }, () => {
       'plugin:log|log': { error: 'log refused' },
       'plugin:app|version': { error: 'no version' },
       'plugin:autostart|is_enabled': { error: 'no autostart' },
+      'plugin:event|listen': { error: 'not allowed' },
     };
     const { page, console } = await browser.openMainPage({ storage, shell });
-    await waitFor(() => console.length >= 6, 'the failure lines');
+    await waitFor(() => console.length >= 9, 'the failure lines');
     assert.deepEqual(console.slice(0, 1), ['Loaded saved language: en']);
     assert.deepEqual(console.slice(1).sort(), [
       'Autostart status from local storage: null',
       'Error getting app version: no version',
       'Error initializing autostart: no autostart',
+      'Error registering toggle timer listener: not allowed',
+      'Error registering window minimize listener: not allowed',
+      'Error registering window restore listener: not allowed',
       'Initializing autostart status...',
       'Log error: log refused',
     ]);

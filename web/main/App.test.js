@@ -1,5 +1,6 @@
-import { afterEach, describe, expect, it } from 'vitest';
+import { afterEach, describe, expect, it, vi } from 'vitest';
 import { flushPromises, mount } from '@vue/test-utils';
+import { nextTick } from 'vue';
 import App from './App.vue';
 import { i18n } from './messages.js';
 import { STORAGE_KEY, createTask, emptyQuadrants, serializeTasks } from './taskStore.js';
@@ -36,6 +37,7 @@ const item = (wrapper, text) =>
 describe('redrawing', () => {
   let page;
   afterEach(() => {
+    vi.useRealTimers();
     page.wrapper.unmount();
     localStorage.clear();
   });
@@ -58,5 +60,19 @@ describe('redrawing', () => {
     await wrapper.find('.save-btn').trigger('click');
     expect(redrawn.filter((name) => name.startsWith('Task'))).toEqual(['TaskItem A2']);
     expect(wrapper.find('.modal-overlay').exists()).toBe(false);
+  });
+
+  it('redraws the corner clock alone at each second of a running countdown', async () => {
+    page = await mountWithTasks();
+    const { wrapper, redrawn } = page;
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'performance', 'Date'] });
+    await item(wrapper, 'C').find('.timer-btn').trigger('click');
+    expect(wrapper.find('.pomodoro-timer').text()).toBe('25:00');
+    redrawn.length = 0;
+
+    vi.advanceTimersByTime(1000);
+    await nextTick();
+    expect(wrapper.find('.pomodoro-timer').text()).toBe('24:59');
+    expect(redrawn).toEqual(['CornerClock']);
   });
 });

@@ -1,4 +1,4 @@
-import { ref, toRaw, watch } from 'vue';
+import { ref, watch } from 'vue';
 import {
   STORAGE_KEY,
   createTask,
@@ -6,22 +6,9 @@ import {
   keepUnreadable,
   moveTask,
   parseStoredTasks,
-  serializeTasks,
 } from './taskStore.js';
+import { createStoredText } from './storedText.js';
 import { reportSaveFailure } from './saveFailure.js';
-
-// Reads, and so watches, every member of every record and each list's length and order. Time
-// records are written once and only ever appended (together with a change of totalTimeSpent),
-// so their lists are watched for appends, not walked: a task with a long history must not make
-// every save walk thousands of objects.
-function touchRecords(list) {
-  for (const record of list) {
-    for (const key in record) {
-      const value = record[key];
-      if (Array.isArray(value)) void value.length;
-    }
-  }
-}
 
 // The four quadrant lists and the archive, saved to local storage after every change.
 // `beforeArchive(id)` runs first when a task is archived, so that a running countdown can be
@@ -40,10 +27,13 @@ export function useTasks({
   // change tries again. The user hears once per run of failures: a save that works ends it.
   let saveFailing = false;
 
-  // Serialises the raw records: the same JSON, without a proxy trap for every member.
+  // Serialises only what changed since the last save: a running countdown saves every second.
+  const storedText = createStoredText();
+  const currentText = () => storedText.text(tasks.value, archivedTasks.value);
+
   function saveTasks() {
     try {
-      storage.setItem(STORAGE_KEY, serializeTasks(toRaw(tasks.value), toRaw(archivedTasks.value)));
+      storage.setItem(STORAGE_KEY, currentText());
       saveFailing = false;
     } catch (err) {
       console.error('Error saving tasks:', err);
@@ -56,10 +46,10 @@ export function useTasks({
 
   // One watcher over both values: every change made in one script step is saved once, before
   // the page is next drawn. Loading counts as a change, so loaded data is written back at once.
-  // Each run returns a new token, so every trigger counts as a change.
+  // Making the text tracks every member of every record; each run returns a new token, so every
+  // trigger counts as a change.
   watch(() => {
-    for (const list of Object.values(tasks.value)) touchRecords(list);
-    touchRecords(archivedTasks.value);
+    currentText();
     return {};
   }, saveTasks);
 

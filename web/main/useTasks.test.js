@@ -193,3 +193,44 @@ describe('task operations', () => {
     expect(store.tasks.value.urgentImportant).toEqual([]);
   });
 });
+
+describe('the saved text', () => {
+  // Each save reuses the text of what did not change; after every kind of change the saved
+  // text must still be exactly the whole state serialised afresh.
+  it('is the whole state serialised afresh after every kind of change', async () => {
+    const running = { id: 7, text: 'r', isRunning: true, timerInterval: 3, timeLeft: 9 };
+    const { storage, store } = setup({
+      [STORAGE_KEY]: JSON.stringify({
+        tasks: { ...emptyQuadrants(), urgentNotImportant: [running] },
+        archivedTasks: [{ id: 8, text: 'old', archived: true, quadrant: 'urgentImportant' }],
+      }),
+    });
+    const { tasks, archivedTasks } = store;
+    const first = () => tasks.value.urgentImportant[0];
+    const changes = [
+      () => store.loadTasks(),
+      () => add(store, 'urgentImportant', 'a'),
+      () => add(store, 'urgentImportant', 'b'),
+      // Dropped on itself: nothing moves, and the unchanged list is saved again.
+      () => store.moveDraggedTask('urgentImportant', first().id, 'urgentImportant', 0),
+      () => (first().timeLeft -= 1),
+      () => (first().currentSegmentStart = new Date(NOW)),
+      () => first().timeRecords.push({ startTime: 's', endTime: 'e', duration: 3 }),
+      () => (first().timerInterval = null),
+      () => store.moveDraggedTask('urgentImportant', first().id, 'notUrgentImportant'),
+      () => store.archiveTask('urgentImportant', first().id),
+      () => store.restoreTask(archivedTasks.value[1]),
+      () => delete tasks.value.urgentImportant.at(-1).quadrant,
+      () => store.deleteArchivedTask(8),
+      () => (tasks.value.notUrgentNotImportant = [{ id: 9, text: 'swapped list' }]),
+      () => tasks.value.notUrgentNotImportant.splice(0, 1),
+    ];
+    for (const [step, change] of changes.entries()) {
+      change();
+      await nextTick();
+      const expected = JSON.stringify({ tasks: tasks.value, archivedTasks: archivedTasks.value });
+      expect(storage.items.get(STORAGE_KEY), `after change ${step}`).toBe(expected);
+    }
+    expect(storage.setItem).toHaveBeenCalledTimes(changes.length);
+  });
+});
