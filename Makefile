@@ -1,8 +1,9 @@
 # `make run` starts the program, `make test` runs every test layer; both set up what is missing.
 BUILD ?= build
+ASAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc)
 
-.PHONY: deps build run test test-native test-unit test-browser test-e2e bench bench-jsc clean
+.PHONY: deps build run test test-native test-asan test-unit test-browser test-e2e bench bench-jsc package fuzz clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -15,10 +16,13 @@ run: build
 	@bash scripts/run.sh $(BUILD)
 
 test: build
-	@bash scripts/test.sh $(BUILD)
+	@ASAN_BUILD=$(ASAN_BUILD) bash scripts/test.sh $(BUILD)
 
 test-native: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+test-asan: build
+	@bash scripts/test-asan.sh $(BUILD) $(ASAN_BUILD)
 
 test-unit: deps
 	@npx vitest run
@@ -36,5 +40,14 @@ bench: build
 bench-jsc: build
 	@bash bench/jsc/compare.sh $(BUILD)
 
+# The program's Debian package, written into $(BUILD)/.
+package: build
+	@cd $(BUILD) && cpack -G DEB
+
+# A few minutes of libFuzzer on the update parsers (FUZZ_SECONDS per target); not run by CI.
+fuzz:
+	@bash scripts/install-deps.sh --fuzz
+	@bash scripts/fuzz.sh $(BUILD)
+
 clean:
-	rm -rf $(BUILD) dist
+	rm -rf $(BUILD) $(ASAN_BUILD) dist

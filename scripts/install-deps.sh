@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs what building, running and testing need: the Debian packages that are missing
 # (one update, one install; nothing at all when every package is there) and the npm packages.
+# With --fuzz, also the compiler that `make fuzz` builds its fuzzers with (clang 16, whose
+# libFuzzer works with g++ 12's standard library).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -9,9 +11,14 @@ packages=(
   libgtk-3-dev libwebkit2gtk-4.1-dev nlohmann-json3-dev libasio-dev libbrotli-dev
   libcurl4-openssl-dev libsodium-dev libzip-dev libfmt-dev fonts-noto-cjk fonts-noto-color-emoji
   nodejs npm
-  xvfb openbox xdotool wmctrl x11-utils imagemagick webkit2gtk-driver minisign chromium
+  xvfb openbox xcompmgr hsetroot xdotool wmctrl x11-utils imagemagick webkit2gtk-driver minisign
+  chromium
   binutils-mingw-w64-x86-64 desktop-file-utils
+  python3 openssl dpkg-dev file
 )
+if [ "${1:-}" = --fuzz ]; then
+  packages+=(clang-16 libclang-rt-16-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

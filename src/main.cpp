@@ -4,5 +4,5 @@
 
 int main() {
     vexil::set_thread_name("main");
-    kestrel::run();
+    return kestrel::run();
 }

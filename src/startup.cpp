@@ -2,11 +2,13 @@
 
 #include <fmt/format.h>
 
-#include <cstdio>
-#include <cstdlib>
+#include <atomic>
+#include <memory>
 #include <optional>
+#include <variant>
 #include <vexil/console.hpp>
 #include <vexil/plugins.hpp>
+#include <vexil/single_instance.hpp>
 
 #include "commands/command_table.hpp"
 #include "config/assets.hpp"
@@ -19,7 +21,43 @@ std::expected<vexil::Context, std::string> build_context() {
     return config::build_app_context(config::asset_table());
 }
 
-void run_with(StartupParts parts) {
+namespace {
+
+// Claims the data folder; none when this start has handed over to the program that holds it.
+std::optional<vexil::InstanceLock> claim_or_hand_over(const SingleInstance& instance,
+                                                      const vexil::Context& context) {
+    auto claim = vexil::claim_instance(instance.dir);
+    if (!claim) vexil::fail("error while running vexil application: " + claim.error());
+    if (std::holds_alternative<vexil::HandedOver>(*claim)) {
+        vexil::print_line(
+            fmt::format("{} is already running; its window has been brought to the front.",
+                        context.package.name));
+        return std::nullopt;
+    }
+    return std::move(std::get<vexil::InstanceLock>(*claim));
+}
+
+// Shows the window, out of the taskbar if it was minimised, in front of the others. A program
+// whose window was closed cannot show it again: it ends, and the start that asked takes over.
+bool present(const vexil::AppHandle& app, const std::string& label) {
+    // No window yet: still starting, and the window shows itself once it is made.
+    if (app.window_labels().empty()) return true;
+    const auto window = app.find_window(label);
+    if (!window) {
+        app.exit(0);
+        return false;
+    }
+    for (const vexil::WindowOp& op :
+         {vexil::WindowOp(vexil::op::Show()), vexil::WindowOp(vexil::op::Unminimize()),
+          vexil::WindowOp(vexil::op::SetFocus())}) {
+        (void)window->send_op(op);
+    }
+    return true;
+}
+
+}  // namespace
+
+int run_with(StartupParts parts) {
     vexil::print_line("Starting Vexil app...");
     vexil::print_line("Initializing plugins...");
 
@@ -43,14 +81,32 @@ void run_with(StartupParts parts) {
         vexil::fail("the generated Vexil `Context` panicked during creation");
     }
 
+    // Before the backend: a start that hands over must never open the web views' data.
+    std::optional<vexil::InstanceLock> instance;
+    if (parts.single_instance) {
+        instance = claim_or_hand_over(*parts.single_instance, **built);
+        if (!instance) return 0;
+    }
+
     auto backend = parts.make_backend();
     if (!backend) vexil::fail("error while running vexil application: " + backend.error());
     auto app = std::move(builder).build(std::move(**built), std::move(*backend));
     if (!app) vexil::fail("error while running vexil application: " + app.error());
 
+    // Told once the loop has ended, so that a later start waits for the folder instead of being
+    // told that this process has shown itself.
+    const auto ending = std::make_shared<std::atomic<bool>>(false);
+    if (instance) {
+        instance->serve([handle = app->handle(), label = parts.single_instance->window, ending] {
+            return !ending->load() && present(handle, label);
+        });
+    }
+
     const int code = app->run();
-    std::fflush(stdout);
-    std::exit(code);
+    ending->store(true);
+    // The application, declared after the lock, goes first: the folder is given up only once
+    // the web views are done with it.
+    return code;
 }
 
 }  // namespace kestrel

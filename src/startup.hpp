@@ -1,7 +1,9 @@
 #pragma once
 #include <expected>
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vexil/backend.hpp>
 #include <vexil/builder.hpp>
@@ -13,6 +15,14 @@ namespace kestrel {
 inline constexpr std::string_view kContextThreadName = "generated vexil context creation";
 inline constexpr std::size_t kContextThreadStack = 8 * 1024 * 1024;
 
+// One running program per data folder.
+struct SingleInstance {
+    // Claimed before any web view exists; its holder is shown when a later start hands over.
+    std::filesystem::path dir;
+    // The window brought to the front then.
+    std::string window;
+};
+
 // What start-up is made of; the program uses the real parts, tests swap some of them.
 struct StartupParts {
     std::function<std::expected<vexil::Context, std::string>()> build_context;
@@ -20,6 +30,8 @@ struct StartupParts {
     vexil::SetupHook setup;
     // Shows the message dialogs; without one, the dialog plug-in's calls fail.
     std::shared_ptr<vexil::DialogService> dialogs;
+    // Without it, any number of programs may run side by side.
+    std::optional<SingleInstance> single_instance;
 };
 
 // The real context: the built-in configuration over the embedded assets.
@@ -27,10 +39,15 @@ std::expected<vexil::Context, std::string> build_context();
 
 // Start-up: writes the two start lines, registers the plug-ins, the setup hook and the command
 // table, builds the context on its own thread, builds the application and runs the event loop.
-// Never returns: the process ends with the loop's exit code, or 101 after a failed start.
-[[noreturn]] void run_with(StartupParts parts);
+// Returns the loop's exit code once the application is torn down, or 0 at once when it has
+// handed over to the program that already runs on the same data folder; a failed start ends the
+// process at once with 101.
+int run_with(StartupParts parts);
 
-// The program's start-up with the real parts.
-[[noreturn]] void run();
+using ContextBuilder = std::function<std::expected<vexil::Context, std::string>()>;
+
+// The program's start-up with the real parts, over the context that `build` makes; main returns
+// what it returns.
+int run(const ContextBuilder& build = build_context);
 
 }  // namespace kestrel

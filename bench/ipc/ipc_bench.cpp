@@ -74,7 +74,7 @@ class Bench {
     void listen_from(const std::vector<std::string>& labels, const std::string& event) {
         std::uint64_t handler = 1;
         for (const auto& label : labels)
-            app_->handle().manager().listeners().add(event, label, handler++);
+            app_->handle().manager()->listeners().add(event, label, handler++);
     }
 
     // Runs `calls` invokes one after another; the time of each until `expected` messages came.

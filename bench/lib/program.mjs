@@ -55,11 +55,5 @@ export async function switchToPage(session, label, timeoutMs = 20000) {
 // Page script: `invoke(cmd, args)` through the shell's own page helper, which answers by
 // promise like the page bridge does.
 export const pageInvoke = `
-  const invoke = (() => {
-    const ipc = window.vexilIpc;
-    if (typeof ipc.invoke === 'function') return (cmd, args) => ipc.invoke(cmd, args);
-    const helper = ipc[Symbol.for('vexil.shellInvoke')];
-    if (typeof helper === 'function') return helper;
-    throw new Error('this page has no invoke helper');
-  })();
+  const invoke = (cmd, args) => window.vexilIpc.invoke(cmd, args);
 `;

@@ -73,10 +73,15 @@ std::expected<void, std::string> set_always_on_top(const vexil::Invoke& call) {
 }
 
 std::expected<void, std::string> start_dragging(const vexil::Invoke& call) {
+    // The ring drags itself with this command (a press on its disc); dragging the floating
+    // clock instead would leave the ring where it is under the pointer.
+    const std::string_view target = call.window == config::kPomodoroWindow
+                                        ? config::kPomodoroWindow
+                                        : config::kDraggablePomodoroWindow;
     // A drag that cannot be handed over simply does not happen; the page has nothing to do
     // about it.
-    if (auto clock = call.app.find_window(config::kDraggablePomodoroWindow)) {
-        (void)clock->send_op(op::StartDragging{});
+    if (auto window = call.app.find_window(target)) {
+        (void)window->send_op(op::StartDragging{});
     }
     return {};
 }

@@ -13,7 +13,7 @@ namespace kestrel {
 std::expected<void, std::string> minimize_window(const vexil::Invoke& call);
 // `alwaysOnTop`: pins or unpins the ring countdown and the floating clock.
 std::expected<void, std::string> set_always_on_top(const vexil::Invoke& call);
-// Starts a system move of the floating clock; never fails.
+// Starts a system move of the floating clock, or of the ring when the ring asks; never fails.
 std::expected<void, std::string> start_dragging(const vexil::Invoke& call);
 // Hides the ring countdown and the floating clock, and a text timer that asks for it.
 std::expected<void, std::string> close_window(const vexil::Invoke& call);

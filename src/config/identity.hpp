@@ -11,6 +11,8 @@ inline constexpr std::string_view kProductName = "青隼台";
 inline constexpr std::string_view kVersion = "1.0.0";
 inline constexpr std::string_view kIdentifier = "com.kestrel-pad.app";
 inline constexpr std::string_view kDevUrl = "http://localhost:1422";
+// The executable's name, also the windows' class (the desktop entry's StartupWMClass).
+inline constexpr std::string_view kProgramName = "kestrelpad";
 
 using AppInfo = vexil::PackageInfo;
 

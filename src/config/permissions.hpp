@@ -12,8 +12,9 @@ std::expected<vexil::Capability, std::string> default_capability();
 // these; the program carries the tables already derived.
 vexil::PermissionManifests permission_manifests();
 
-// The permission tables as `default_capability()` and `permission_manifests()` resolve them,
-// carried ready-made so that nothing is expanded at start.
+// The permission tables as `default_capability()` and `permission_manifests()` resolve them.
+// The build derives them (tools/derive-permissions) and the program carries the result, so
+// nothing is expanded at start.
 std::expected<vexil::Acl, std::string> permission_tables();
 
 }  // namespace kestrel::config

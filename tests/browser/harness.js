@@ -7,6 +7,7 @@ import { extname, join, normalize } from 'node:path';
 import { after, afterEach, before } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
+import { fakeShell } from './shell_client.js';
 
 // DIST_DIR points the tests and benchmarks at another build of the front end.
 export const distDir = process.env.DIST_DIR
@@ -120,35 +121,23 @@ export function useBrowser({ serve = true } = {}) {
       keep(opened.context);
       return opened;
     },
-  };
-}
-
-// A scripted stand-in for the shell, defined before the page's scripts run. Every invoke is
-// recorded in window.__shellCalls and answered on a later task through vexilIpc.deliver:
-// `answers[cmd]` is { value } or { error }; commands without an entry answer null.
-function installFakeShell(answers) {
-  window.__shellCalls = [];
-  window.vexilIpc = {
-    label: 'main',
-    post(text) {
-      const msg = JSON.parse(text);
-      window.__shellCalls.push({ cmd: msg.cmd, args: msg.args });
-      const answer = answers[msg.cmd] ?? { value: null };
-      setTimeout(() => {
-        const reply =
-          'error' in answer
-            ? { type: 'answer', id: msg.id, ok: false, error: answer.error }
-            : { type: 'answer', id: msg.id, ok: true, value: answer.value };
-        window.vexilIpc.deliver(reply);
-      }, 0);
+    async openTimerPage(path, label, options) {
+      const opened = await openTimerPage(started.browser, started.server, path, label, options);
+      keep(opened.context);
+      return opened;
     },
   };
 }
 
 // Opens the main page in a fresh context. `storage` fills local storage first; `shell` (an
-// answers table) makes the page run "inside the shell"; `init` is one more script to run before
-// the page's own. Console lines are kept in `console`.
-export async function openMainPage(browser, server, { storage, shell, init, viewport } = {}) {
+// answers table, see fakeShell) makes the page run "inside the shell"; `init` is one more script
+// to run before the page's own; `clock` puts the page's timers under the test's `page.clock`.
+// Console lines are kept in `console`.
+export async function openMainPage(
+  browser,
+  server,
+  { storage, shell, init, viewport, clock } = {},
+) {
   const context = await browser.newContext({ viewport: viewport ?? { width: 1200, height: 800 } });
   const page = await context.newPage();
   const consoleLines = [];
@@ -160,11 +149,55 @@ export async function openMainPage(browser, server, { storage, shell, init, view
       for (const [key, value] of Object.entries(items)) localStorage.setItem(key, value);
     }, storage);
   }
-  if (shell) await page.addInitScript(installFakeShell, shell);
+  if (shell) await page.addInitScript({ content: fakeShell('main', shell) });
   if (init) await page.addInitScript(init);
+  if (clock) await page.clock.install();
   await page.goto(`${server.url}/index.html`);
   await page.waitForSelector('.quadrant-grid .quadrant');
   return { context, page, console: consoleLines };
+}
+
+// Opens the timer page at `path` in a fresh context, inside the fake shell as the window
+// `label`; `shell` is an answers table as for openMainPage. Console lines and the page's
+// alerts are kept in `console` and `alerts`.
+export async function openTimerPage(browser, server, path, label, { shell = {}, viewport } = {}) {
+  const context = await browser.newContext({ viewport: viewport ?? { width: 280, height: 280 } });
+  const page = await context.newPage();
+  const consoleLines = [];
+  const alerts = [];
+  page.on('console', (msg) => consoleLines.push(msg.text()));
+  page.on('pageerror', (err) => consoleLines.push(`pageerror: ${err.message}`));
+  page.on('dialog', async (dialog) => {
+    alerts.push(dialog.message());
+    await dialog.dismiss();
+  });
+  await page.addInitScript({ content: fakeShell(label, shell) });
+  await page.goto(`${server.url}${path}`);
+  await page.waitForSelector('.timer-display');
+  return { context, page, console: consoleLines, alerts };
+}
+
+// Hands `payload` to the page's listener of `event`, as the shell delivers an event.
+export async function deliverEvent(page, event, payload) {
+  await page.waitForFunction(
+    (name) =>
+      window.__shellCalls.some((c) => c.cmd === 'plugin:event|listen' && c.args.event === name),
+    event,
+  );
+  await page.evaluate(
+    ({ name, data }) => {
+      const call = window.__shellCalls.find(
+        (c) => c.cmd === 'plugin:event|listen' && c.args.event === name,
+      );
+      window.vexilIpc.deliver({
+        type: 'event',
+        listener: call.args.handler,
+        event: name,
+        payload: data,
+      });
+    },
+    { name: event, data: payload },
+  );
 }
 
 export function storedTasks(page) {

@@ -1,13 +1,14 @@
-// The scripts that the shell's plug-ins run in every page, loaded from the very files the shell
-// embeds, in a tiny page with a scripted stand-in for the shell.
+// The scripts that the shell runs in every page (its IPC client, then the plug-ins' scripts),
+// loaded from the very files the shell embeds, in a tiny page with a scripted stand-in for
+// native code.
 import { describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { browserSkipReason, useBrowser } from './harness.js';
+import { fakeShell } from './shell_client.js';
 
 const scriptsDir = new URL('../../vexil/src/plugins/scripts/', import.meta.url);
 const script = (name) => readFileSync(new URL(name, scriptsDir), 'utf8');
-const SHELL_INVOKE = script('shell_invoke.js');
 const LINK_OPENER = script('link_opener.js');
 const DIALOGS = script('dialog_replacements.js');
 
@@ -27,37 +28,16 @@ const PAGE = `<!doctype html><meta charset="utf-8"><title>links</title>
   document.getElementById('cancelled').addEventListener('click', (e) => e.preventDefault());
 </script>`;
 
-// Records every post in window.__calls and answers from `answers` on a later task: { value },
-// { error }, or 'never'. `early` installs a page deliverer before the shell's scripts run.
-function fakeShell({ answers, early }) {
-  window.__calls = [];
-  window.__pageMessages = [];
+function watchPage() {
   window.__problems = [];
   window.addEventListener('unhandledrejection', (e) => window.__problems.push(String(e.reason)));
   window.addEventListener('error', (e) => window.__problems.push(String(e.message)));
-  window.vexilIpc = {
-    label: 'main',
-    post(text) {
-      const msg = JSON.parse(text);
-      window.__calls.push(msg);
-      const answer = answers[msg.cmd] ?? { value: null };
-      if (answer === 'never') return;
-      setTimeout(() => {
-        window.vexilIpc.deliver(
-          'error' in answer
-            ? { type: 'answer', id: msg.id, ok: false, error: answer.error }
-            : { type: 'answer', id: msg.id, ok: true, value: answer.value },
-        );
-      }, 0);
-    },
-  };
-  if (early) window.vexilIpc.deliver = (m) => window.__pageMessages.push(['early', m]);
 }
 
 describe('page scripts of the shell', { skip: browserSkipReason }, () => {
   const browser = useBrowser({ serve: false });
 
-  async function open({ answers = {}, early = false } = {}) {
+  async function open({ answers = {} } = {}) {
     const context = await browser.newContext();
     await context.route(`${ORIGIN}/**`, (route) =>
       route.fulfill({ status: 200, contentType: 'text/html; charset=utf-8', body: PAGE }),
@@ -65,29 +45,31 @@ describe('page scripts of the shell', { skip: browserSkipReason }, () => {
     // Nothing may leave the machine: a link that was not taken over must not reach the network.
     await context.route(/^(?!http:\/\/kestrel\.test)/, (route) => route.abort());
     const page = await context.newPage();
-    await page.addInitScript(fakeShell, { answers, early });
-    // As the shell runs them: each plug-in's script follows the shared helper.
-    for (const own of [LINK_OPENER, DIALOGS])
-      await page.addInitScript({ content: `${SHELL_INVOKE}\n${own}` });
+    await page.addInitScript(watchPage);
+    // As the shell runs them: the client first, then each plug-in's script.
+    await page.addInitScript({ content: fakeShell('main', answers) });
+    for (const own of [LINK_OPENER, DIALOGS]) await page.addInitScript({ content: own });
     await page.goto(`${ORIGIN}/`);
     return { context, page };
   }
 
   it('alert calls the message dialog and returns at once, without waiting for it', async () => {
     const { page } = await open({ answers: { 'plugin:dialog|message': 'never' } });
-    const [returned, calls] = await page.evaluate(() => [alert(42) ?? 'undefined', window.__calls]);
+    const [returned, calls] = await page.evaluate(() => [
+      alert(42) ?? 'undefined',
+      window.__shellCalls,
+    ]);
     assert.equal(returned, 'undefined');
     assert.equal(calls.length, 1);
     assert.equal(calls[0].cmd, 'plugin:dialog|message');
     assert.deepEqual(calls[0].args, { message: '42' });
-    assert.ok(calls[0].id < 0, 'the shell scripts use ids the page bridge never hands out');
   });
 
   it('a refused alert shows nothing and leaves no unhandled rejection', async () => {
     const refusal = { error: 'Command plugin:dialog|message not allowed by ACL' };
     const { page } = await open({ answers: { 'plugin:dialog|message': refusal } });
     await page.evaluate(() => alert('任务"x"的番茄时间完成！'));
-    await page.waitForFunction(() => window.__calls.length === 1);
+    await page.waitForFunction(() => window.__shellCalls.length === 1);
     await page.evaluate(() => new Promise((r) => setTimeout(r, 50)));
     assert.deepEqual(await page.evaluate(() => window.__problems), []);
   });
@@ -105,7 +87,7 @@ describe('page scripts of the shell', { skip: browserSkipReason }, () => {
       const result = await page.evaluate(async () => {
         const p = confirm(['sure', '?']);
         const isPromise = p instanceof Promise;
-        const args = window.__calls[0].args;
+        const args = window.__shellCalls[0].args;
         const outcome = await p.then(String, (e) => `rejected: ${e}`);
         return { isPromise, args, outcome };
       });
@@ -118,45 +100,58 @@ describe('page scripts of the shell', { skip: browserSkipReason }, () => {
     }
   });
 
-  it("answers to the shell scripts never reach the page's deliverer, whenever and however it was set", async () => {
+  it("the shell's scripts and the page share one client: each answer reaches its own caller", async () => {
     const { page } = await open({
-      early: true,
-      answers: { 'plugin:dialog|confirm': { value: true } },
+      answers: { 'plugin:dialog|confirm': 'never', 'plugin:app|version': 'never' },
     });
-    const seen = await page.evaluate(async () => {
+    const outcome = await page.evaluate(async () => {
       const ipc = window.vexilIpc;
-      const event = { type: 'event', listener: 1, event: 'e', payload: 1 };
-      // Set before the scripts ran.
-      ipc.deliver(event);
-      assert(await confirm('a'));
-      // Replaced later, as the page bridge does.
-      ipc.deliver = (m) => window.__pageMessages.push(['bridge', m]);
-      ipc.deliver(event);
-      assert(await confirm('b'));
-      // Wrapped and put back, as a test harness does.
-      const previous = ipc.deliver;
-      ipc.deliver = (m) => {
-        window.__pageMessages.push(['wrapper', m]);
-        previous(m);
-      };
-      ipc.deliver(event);
-      ipc.deliver = previous;
-      ipc.deliver(JSON.stringify(event));
-      assert(await confirm('c'));
-      return window.__pageMessages.map(
-        ([who, m]) => `${who}:${typeof m === 'string' ? 'text' : m.type}`,
-      );
-      function assert(v) {
-        if (v !== true) throw new Error('confirm did not resolve to true');
-      }
+      const confirmed = confirm('sure?');
+      const version = ipc.invoke('plugin:app|version');
+      const [forConfirm, forVersion] = window.__shellCalls.map((c) => c.id);
+      // Answered in the other order than asked.
+      ipc.deliver({ type: 'answer', id: forVersion, ok: true, value: '2.4.1' });
+      ipc.deliver({ type: 'answer', id: forConfirm, ok: true, value: false });
+      return { ids: [forConfirm, forVersion], answers: await Promise.all([confirmed, version]) };
     });
-    assert.deepEqual(seen, [
-      'early:event',
-      'bridge:event',
-      'wrapper:event',
-      'bridge:event',
-      'bridge:text',
-    ]);
+    assert.notEqual(outcome.ids[0], outcome.ids[1]);
+    assert.deepEqual(outcome.answers, [false, '2.4.1']);
+  });
+
+  it('the page can neither replace the client nor redirect its posts', async () => {
+    const { page } = await open({ answers: { 'plugin:app|version': { value: '2.4.1' } } });
+    const outcome = await page.evaluate(async () => {
+      const ipc = window.vexilIpc;
+      const { post, deliver } = ipc;
+      for (const attempt of [
+        () => (window.vexilIpc = {}),
+        () => delete window.vexilIpc,
+        () => Object.defineProperty(window, 'vexilIpc', { value: {} }),
+        () => (ipc.post = () => {}),
+        () => (ipc.deliver = () => {}),
+        () => (ipc.label = 'other'),
+        () => (ipc.extra = 1),
+      ]) {
+        try {
+          attempt();
+        } catch {
+          // refused loudly or silently: either will do
+        }
+      }
+      const posts = [];
+      window.webkit = { messageHandlers: { vexil: { postMessage: (t) => posts.push(t) } } };
+      return {
+        unchanged:
+          window.vexilIpc === ipc &&
+          ipc.post === post &&
+          ipc.deliver === deliver &&
+          ipc.label === 'main' &&
+          !('extra' in ipc),
+        version: await ipc.invoke('plugin:app|version'),
+        redirected: posts.length,
+      };
+    });
+    assert.deepEqual(outcome, { unchanged: true, version: '2.4.1', redirected: 0 });
   });
 
   // Each row: the element clicked, the click's button and keys, and the address handed to the
@@ -185,7 +180,7 @@ describe('page scripts of the shell', { skip: browserSkipReason }, () => {
     for (const [id, init, url] of rows) {
       const outcome = await page.evaluate(
         ({ id, init }) => {
-          window.__calls.length = 0;
+          window.__shellCalls.length = 0;
           const el = document.getElementById(id);
           // Stop the browser's own navigation here so the next row finds the same page.
           const stopper = (e) => {
@@ -205,7 +200,7 @@ describe('page scripts of the shell', { skip: browserSkipReason }, () => {
           el.dispatchEvent(new MouseEvent('click', clickInit));
           window.removeEventListener('click', stopper);
           return {
-            calls: window.__calls.map((c) => [c.cmd, c.args.url]),
+            calls: window.__shellCalls.map((c) => [c.cmd, c.args.url]),
             leftToPage: window.__leftToPage,
           };
         },
@@ -229,7 +224,7 @@ describe('page scripts of the shell', { skip: browserSkipReason }, () => {
     context.on('page', (p) => popups.push(p.url()));
     await page.click('#plain', { modifiers: ['Control'] });
     await page.click('#blank');
-    await page.waitForFunction(() => window.__calls.length === 2);
+    await page.waitForFunction(() => window.__shellCalls.length === 2);
     await page.evaluate(() => new Promise((r) => setTimeout(r, 200)));
     assert.deepEqual(popups, []);
     assert.equal(page.url(), `${ORIGIN}/`);

@@ -6,37 +6,68 @@ import { skipReason, storedForm, taskRecord, useBrowser, waitFor } from './harne
 describe('mount inside the shell', { skip: skipReason }, () => {
   const browser = useBrowser();
 
-  const calls = (page) => page.evaluate(() => window.__shellCalls);
+  const calls = (page) =>
+    page.evaluate(() => window.__shellCalls.map(({ cmd, args }) => ({ cmd, args })));
   const storage = {
     appLanguage: 'en',
     quadrantTasks: storedForm({ urgentImportant: [taskRecord(1, 'A')] }),
   };
 
-  it('writes the log record, then asks for the version, with the console lines in order', async () => {
-    const shell = { 'plugin:app|version': { value: '2.4.1' } };
+  it('writes the log record, asks for the version, then synchronises start at login, with the console lines in order', async () => {
+    const shell = {
+      'plugin:app|version': { value: '2.4.1' },
+      'plugin:autostart|is_enabled': { value: true },
+    };
     const { page, console } = await browser.openMainPage({ storage, shell });
-    await page.waitForFunction(() => window.__shellCalls.length >= 2);
+    await page.waitForFunction(() => window.__shellCalls.length >= 6);
     const made = await calls(page);
     assert.deepEqual(
-      made.map((c) => c.cmd),
-      ['plugin:log|log', 'plugin:app|version'],
+      made.map((c) => c.args.event ?? c.cmd),
+      [
+        'plugin:log|log',
+        'plugin:app|version',
+        'plugin:autostart|is_enabled',
+        'vexil://window-minimize',
+        'vexil://window-restore',
+        'toggle-timer',
+      ],
     );
     assert.equal(made[0].args.level, 3);
     assert.equal(made[0].args.message, 'Tasks loaded successfully');
-    await waitFor(() => console.length >= 2, 'the version line');
-    assert.deepEqual(console, ['Loaded saved language: en', 'App version: 2.4.1']);
+    await waitFor(() => console.length >= 10, 'the listener lines');
+    assert.deepEqual(console, [
+      'Loaded saved language: en',
+      'App version: 2.4.1',
+      'Initializing autostart status...',
+      'Autostart status from local storage: null',
+      'Autostart status from plugin (no local storage): true',
+      'Autostart status stored to local storage: true',
+      'Final autostart value set to: true',
+      'Window minimize listener registered',
+      'Window restore listener registered',
+      'Toggle timer listener registered',
+    ]);
+    assert.equal(await page.evaluate(() => localStorage.getItem('autostartEnabled')), 'true');
   });
 
   it('goes on past failed native steps and the page still works', async () => {
     const shell = {
       'plugin:log|log': { error: 'log refused' },
       'plugin:app|version': { error: 'no version' },
+      'plugin:autostart|is_enabled': { error: 'no autostart' },
+      'plugin:event|listen': { error: 'not allowed' },
     };
     const { page, console } = await browser.openMainPage({ storage, shell });
-    await waitFor(() => console.length >= 3, 'the failure lines');
+    await waitFor(() => console.length >= 9, 'the failure lines');
     assert.deepEqual(console.slice(0, 1), ['Loaded saved language: en']);
     assert.deepEqual(console.slice(1).sort(), [
+      'Autostart status from local storage: null',
       'Error getting app version: no version',
+      'Error initializing autostart: no autostart',
+      'Error registering toggle timer listener: not allowed',
+      'Error registering window minimize listener: not allowed',
+      'Error registering window restore listener: not allowed',
+      'Initializing autostart status...',
       'Log error: log refused',
     ]);
     await page.click('.add-task-btn');

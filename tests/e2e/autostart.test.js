@@ -7,11 +7,10 @@ import { program, switchToLabel, useSession } from './harness.js';
 
 const session = useSession();
 
-// Calls a plug-in command from the current page through the shell's own page-script helper,
-// whose answers the page bridge cannot intercept.
+// Calls a plug-in command from the current page through the shell's page client.
 const shellInvoke = `
   const [cmd, args, done] = arguments;
-  window.vexilIpc[Symbol.for('vexil.shellInvoke')](cmd, args).then(
+  window.vexilIpc.invoke(cmd, args).then(
     (value) => done({ ok: true, value }),
     (error) => done({ ok: false, error: String(error) }),
   );

@@ -1,39 +1,20 @@
 // Message dialogs from the real main page: a GTK dialog of its own that leaves the page running.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { switchToLabel, useSession, x11 } from './harness.js';
+import { pressReturnIn, shownWindow, switchToLabel, useSession, windowGone } from './harness.js';
 
 const session = useSession({}, async ({ driver }) => {
   await switchToLabel(driver, 'main');
 });
 
-async function visibleWindow(namePattern, ms = 5000) {
-  const end = Date.now() + ms;
-  while (Date.now() < end) {
-    const found = await x11(session, 'xdotool', ['search', '--onlyvisible', '--name', namePattern]);
-    if (found.out) return found.out.split('\n')[0];
-    await new Promise((r) => setTimeout(r, 100));
-  }
-  return null;
-}
-
-async function gone(namePattern, ms = 5000) {
-  const end = Date.now() + ms;
-  while (Date.now() < end) {
-    const found = await x11(session, 'xdotool', ['search', '--onlyvisible', '--name', namePattern]);
-    if (!found.out) return true;
-    await new Promise((r) => setTimeout(r, 100));
-  }
-  return false;
-}
-
-const pressReturn = (id) =>
-  x11(session, 'xdotool', ['windowactivate', '--sync', id, 'key', '--clearmodifiers', 'Return']);
+const visibleWindow = (pattern) => shownWindow(session, pattern);
+const gone = (pattern) => windowGone(session, pattern);
+const pressReturn = (id) => pressReturnIn(session, id);
 
 test('a message is answered only when its dialog is closed, and the page runs meanwhile', async () => {
   await session.driver.executeScript(`
     window.__dialogAnswer = undefined;
-    window.vexilIpc[Symbol.for('vexil.shellInvoke')]('plugin:dialog|message', {
+    window.vexilIpc.invoke('plugin:dialog|message', {
       title: 'e2e 提示',
       message: '<b>不是标记</b> 100%s',
     }).then((v) => (window.__dialogAnswer = { ok: true, v }), (e) => (window.__dialogAnswer = { ok: false, e }));

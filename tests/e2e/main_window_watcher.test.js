@@ -2,20 +2,18 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { switchToLabel, useSession, x11 } from './harness.js';
 
-// Registers a listener from the current page through the bridge's message protocol and keeps
-// what reaches it in window.__watched; resolves with the listen request's answer.
+// Registers a listener from the current page through the shell's page client and keeps what
+// reaches it in window.__watched; resolves with the listen request's outcome.
 const listenScript = `
-  const [event, handler, done] = arguments;
+  const [event, done] = arguments;
   window.__watched = window.__watched || [];
-  const id = 800000000 + handler;
-  const previous = window.vexilIpc.deliver;
-  window.vexilIpc.deliver = (m) => {
-    const msg = typeof m === 'string' ? JSON.parse(m) : m;
-    if (msg.type === 'event' && msg.listener === handler) window.__watched.push({ event: msg.event, payload: msg.payload });
-    else if (msg.type === 'answer' && msg.id === id) done(msg);
-    else if (previous) previous(m);
-  };
-  window.vexilIpc.post(JSON.stringify({ type: 'invoke', id, cmd: 'plugin:event|listen', args: { event, handler } }));
+  const handler = window.vexilIpc.addHandler((e) =>
+    window.__watched.push({ event: e.event, payload: e.payload }),
+  );
+  window.vexilIpc.invoke('plugin:event|listen', { event, handler }).then(
+    () => done({ ok: true }),
+    (error) => done({ ok: false, error }),
+  );
 `;
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
@@ -45,11 +43,8 @@ const session = useSession({}, async (session) => {
       ),
     'the main page',
   );
-  for (const [event, handler] of [
-    ['vexil://window-minimize', 910000001],
-    ['vexil://window-restore', 910000002],
-  ]) {
-    const answer = await session.driver.executeAsyncScript(listenScript, event, handler);
+  for (const event of ['vexil://window-minimize', 'vexil://window-restore']) {
+    const answer = await session.driver.executeAsyncScript(listenScript, event);
     assert.equal(answer.ok, true, JSON.stringify(answer));
   }
   mainId = await until(

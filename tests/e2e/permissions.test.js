@@ -3,29 +3,20 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import path from 'node:path';
-import { eventsIn, invokeIn, useSession, x11 } from './harness.js';
+import { eventsIn, invokeIn, listenIn, useSession, x11 } from './harness.js';
 
 const FLOATING = '可拖动番茄钟';
 const PURE = '纯倒计时';
 const EVENT = 'e2e-permissions';
-// Far above the handler numbers that the pages' own bridge hands out.
-const FLOATING_HANDLER = 900001;
-const PURE_HANDLER = 900002;
 
 const session = useSession();
 
 test('the floating clock listens; the pure countdown is refused but its greet is answered', async () => {
-  const listened = await invokeIn(session, FLOATING, 'plugin:event|listen', {
-    event: EVENT,
-    handler: FLOATING_HANDLER,
-  });
+  const listened = await listenIn(session, FLOATING, EVENT);
   assert.equal(listened.ok, true, JSON.stringify(listened));
   assert.equal(listened.value, null);
 
-  const refused = await invokeIn(session, PURE, 'plugin:event|listen', {
-    event: EVENT,
-    handler: PURE_HANDLER,
-  });
+  const refused = await listenIn(session, PURE, EVENT);
   assert.deepEqual(
     { ok: refused.ok, error: refused.error },
     { ok: false, error: 'Command plugin:event|listen not allowed by ACL' },
@@ -43,7 +34,7 @@ test('the floating clock listens; the pure countdown is refused but its greet is
   const floating = await eventsIn(session, FLOATING, 1, 5000);
   assert.deepEqual(
     floating.filter((e) => e.event === EVENT),
-    [{ type: 'event', listener: FLOATING_HANDLER, event: EVENT, payload: { timeLeft: 1499 } }],
+    [{ event: EVENT, id: listened.handler, payload: { timeLeft: 1499 } }],
   );
   const pure = await eventsIn(session, PURE, 1, 500);
   assert.deepEqual(

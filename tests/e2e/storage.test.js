@@ -3,22 +3,9 @@ import assert from 'node:assert/strict';
 import { mkdtempSync, rmSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { startSession, switchToLabel } from './harness.js';
+import { startSession, waitForLabel } from './harness.js';
 
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-
-// Switches to the main page, waiting while it is still loading.
-async function mainPage(session) {
-  const end = Date.now() + 10000;
-  for (;;) {
-    try {
-      return await switchToLabel(session.driver, 'main');
-    } catch (err) {
-      if (Date.now() > end) throw err;
-      await sleep(100);
-    }
-  }
-}
+const mainPage = (session) => waitForLabel(session, 'main');
 
 test("the main page's local storage outlives the program", { timeout: 90000 }, async (t) => {
   const home = mkdtempSync(path.join(os.tmpdir(), 'kestrel-e2e-storage-'));

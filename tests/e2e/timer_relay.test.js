@@ -2,28 +2,19 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { switchToLabel, useSession, x11 } from './harness.js';
 
-// From the current page: listen to `event` under `handler` through the bridge's message
-// protocol, keeping each arrival with its time in window.__relay.events, then invoke `cmd` and
-// note the time of the invoke in window.__relay.invokedAt. Resolves with the command's answer.
+// From the current page: listen to `event` through the shell's page client, keeping each arrival
+// with its time in window.__relay.events, then invoke `cmd` and note the time of the invoke in
+// window.__relay.invokedAt. Resolves with the command's outcome ({ ok, value } or { ok, error }).
 const listenAndInvokeScript = `
-  const [event, handler, cmd, args, done] = arguments;
+  const [event, cmd, args, done] = arguments;
   const relay = (window.__relay = { events: [], invokedAt: null });
-  const listenId = 700000000 + handler;
-  const invokeId = listenId + 1;
-  const previous = window.vexilIpc.deliver;
-  window.vexilIpc.deliver = (m) => {
-    const msg = typeof m === 'string' ? JSON.parse(m) : m;
-    if (msg.type === 'event' && msg.listener === handler) {
-      relay.events.push({ payload: msg.payload, at: performance.now() });
-    } else if (msg.type === 'answer' && msg.id === listenId) {
-      if (!msg.ok) return done(msg);
-      relay.invokedAt = performance.now();
-      window.vexilIpc.post(JSON.stringify({ type: 'invoke', id: invokeId, cmd, args }));
-    } else if (msg.type === 'answer' && msg.id === invokeId) {
-      done(msg);
-    } else if (previous) previous(m);
-  };
-  window.vexilIpc.post(JSON.stringify({ type: 'invoke', id: listenId, cmd: 'plugin:event|listen', args: { event, handler } }));
+  const ipc = window.vexilIpc;
+  const handler = ipc.addHandler((e) => relay.events.push({ payload: e.payload, at: performance.now() }));
+  const failed = (error) => done({ ok: false, error });
+  ipc.invoke('plugin:event|listen', { event, handler }).then(() => {
+    relay.invokedAt = performance.now();
+    return ipc.invoke(cmd, args).then((value) => done({ ok: true, value }), failed);
+  }, failed);
 `;
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
@@ -49,7 +40,6 @@ test(
     const answer = await driver.executeAsyncScript(
       listenAndInvokeScript,
       'update-task',
-      920000001,
       'open_draggable_pomodoro_window',
       args,
     );

@@ -1,25 +1,9 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { invokeIn, switchToLabel, useSession, x11 } from './harness.js';
-
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+import { invokeIn, useSession, waitForPages, x11 } from './harness.js';
 
 // The main page and the floating clock's page are the ones allowed to read their window.
-const session = useSession({}, async (session) => {
-  // A page that is still loading may not answer yet.
-  for (const label of ['main', '可拖动番茄钟']) {
-    const end = Date.now() + 10000;
-    while (
-      !(await switchToLabel(session.driver, label).then(
-        () => true,
-        () => false,
-      ))
-    ) {
-      if (Date.now() > end) throw new Error(`no page for window ${label}`);
-      await sleep(100);
-    }
-  }
-});
+const session = useSession({}, (session) => waitForPages(session, ['main', '可拖动番茄钟']));
 
 async function read(label, cmd) {
   const answer = await invokeIn(session, label, `plugin:window|${cmd}`, {});

@@ -1,8 +1,11 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <ranges>
+#include <utility>
 #include <vexil/acl.hpp>
 
+#include "config/permission_rows.hpp"
 #include "config/permissions.hpp"
 
 namespace kestrel {
@@ -32,6 +35,49 @@ std::string describe(const vexil::AllowedCommandTable& table) {
     return out;
 }
 
+// The commands that the main window and the floating clock may call, by plug-in.
+constexpr std::pair<std::string_view, std::string_view> kGrantedCommands[] = {
+    {"app", "bundle_type identifier name register_listener remove_listener version vexil_version"},
+    {"autostart", "disable enable is_enabled"},
+    {"dialog", "message"},
+    {"event", "emit emit_to listen unlisten"},
+    {"image", "from_bytes from_path new rgba size"},
+    {"log", "log"},
+    {"menu",
+     "append create_default get insert is_checked is_enabled items new popup prepend remove "
+     "remove_at set_accelerator set_as_app_menu set_as_help_menu_for_nsapp set_as_window_menu "
+     "set_as_windows_menu_for_nsapp set_checked set_enabled set_icon set_text text"},
+    {"path", "basename dirname extname is_absolute join normalize resolve resolve_directory"},
+    {"resources", "close"},
+    {"tray",
+     "get_by_id new remove_by_id set_icon set_icon_as_template set_menu "
+     "set_show_menu_on_left_click set_temp_dir_path set_title set_tooltip set_visible"},
+    {"updater", "check download download_and_install install"},
+    {"webview", "get_all_webviews internal_toggle_devtools webview_position webview_size"},
+    {"window",
+     "available_monitors current_monitor cursor_position get_all_windows hide inner_position "
+     "inner_size internal_toggle_maximize is_always_on_top is_closable is_decorated is_enabled "
+     "is_focused is_fullscreen is_maximizable is_maximized is_minimizable is_minimized "
+     "is_resizable is_visible monitor_from_point outer_position outer_size primary_monitor "
+     "scale_factor show start_dragging theme title"},
+};
+
+std::string granted_keys() {
+    std::string out;
+    for (const auto& [plugin, commands] : kGrantedCommands) {
+        for (const auto command : std::views::split(commands, ' ')) {
+            out += fmt::format("plugin:{}|{}\n", plugin, std::string_view(command));
+        }
+    }
+    return out;
+}
+
+std::string keys_of(const vexil::AllowedCommandTable& table) {
+    std::string out;
+    for (const auto& [key, entries] : table) out += key + "\n";
+    return out;
+}
+
 TEST(PermissionTables, TheCarriedTableIsWhatTheCapabilityAndManifestsDerive) {
     const auto carried = config::permission_tables();
     ASSERT_TRUE(carried.has_value()) << carried.error();
@@ -40,6 +86,7 @@ TEST(PermissionTables, TheCarriedTableIsWhatTheCapabilityAndManifestsDerive) {
     EXPECT_EQ(describe(carried->allowed), describe(derived.allowed));
     EXPECT_TRUE(*carried == derived) << "the tables differ beyond their keys and entry counts";
 
+    EXPECT_EQ(keys_of(carried->allowed), granted_keys());
     EXPECT_EQ(carried->allowed.size(), 100u);
     EXPECT_TRUE(carried->denied.empty());
     EXPECT_TRUE(carried->command_scopes.empty());
@@ -62,6 +109,45 @@ TEST(PermissionTables, TheCarriedTableIsWhatTheCapabilityAndManifestsDerive) {
             EXPECT_EQ(entry.windows[1].text(), "可拖动番茄钟");
         }
     }
+}
+
+// Grants that the program's own table lacks: web view patterns, a remote page, a denied key.
+TEST(PermissionTables, CarriedRowsBecomeTheSameTables) {
+    constexpr std::string_view kWindows[] = {"main"};
+    constexpr std::string_view kViews[] = {"panel-*"};
+    const config::CarriedEntry entries[] = {{kWindows, {}, std::nullopt},
+                                            {{}, kViews, "https://*.example.com/*"}};
+    constexpr std::size_t kBoth[] = {0, 1};
+    constexpr std::size_t kRemote[] = {1};
+    const config::CarriedRow allowed[] = {{"plugin:app|name", kBoth},
+                                          {"plugin:app|version", kRemote}};
+    const config::CarriedRow denied[] = {{"plugin:window|close", kRemote}};
+    const auto acl = config::assemble({entries, allowed, denied, true});
+    ASSERT_TRUE(acl.has_value()) << acl.error();
+
+    const auto glob = [](std::string_view text) {
+        return vexil::GlobPattern::compile(text).value();
+    };
+    const vexil::AllowedCommandEntry local{std::nullopt, {glob("main")}, {}, vexil::LocalPages{}};
+    const vexil::AllowedCommandEntry remote{
+        std::nullopt, {}, {glob("panel-*")}, vexil::RemotePages{glob("https://*.example.com/*")}};
+    const vexil::Acl expected{
+        .allowed = {{"plugin:app|name", {local, remote}}, {"plugin:app|version", {remote}}},
+        .denied = {{"plugin:window|close", {remote}}},
+        .check_own_commands = true,
+    };
+    EXPECT_TRUE(*acl == expected);
+}
+
+TEST(PermissionTables, CarriedRowsWithABadPatternOrAMissingEntryFail) {
+    constexpr std::string_view kUnclosed[] = {"main["};
+    const config::CarriedEntry bad[] = {{kUnclosed, {}, std::nullopt}};
+    EXPECT_FALSE(config::assemble({bad, {}, {}, false}).has_value());
+
+    const config::CarriedEntry one[] = {{{}, {}, std::nullopt}};
+    constexpr std::size_t kSecond[] = {1};
+    const config::CarriedRow rows[] = {{"plugin:app|name", kSecond}};
+    EXPECT_FALSE(config::assemble({one, rows, {}, false}).has_value());
 }
 
 struct CheckCase {

@@ -156,7 +156,6 @@ TEST(DialogPlugin, EveryPageGetsTheAlertAndConfirmReplacement) {
     DialogApp t;
     for (const auto& label : t.app.backend().labels()) {
         const auto script = t.app.backend().window(label)->init_script;
-        EXPECT_NE(script.find(vexil::page_scripts::shell_invoke()), std::string::npos) << label;
         EXPECT_NE(script.find(vexil::page_scripts::dialog_replacements()), std::string::npos)
             << label;
     }

@@ -1,8 +1,13 @@
+#include <fcntl.h>
 #include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <regex>
 #include <sstream>
 #include <thread>
@@ -58,6 +63,58 @@ TEST(LogFile, FolderThatCannotBeMadeFails) {
     auto file = vexil::SizeLimitedFile::open(dir / "logs" / "a.log", 40000);
     ASSERT_FALSE(file.has_value());
     EXPECT_NE(file.error().find("cannot create log folder"), std::string::npos) << file.error();
+}
+
+// Something other than a regular file at the log's path is refused at once: a FIFO without a
+// reader used to block the open, and with it the whole start-up, for ever.
+TEST(LogFile, RefusesWhatIsNotARegularFileWithoutWaiting) {
+    const auto dir = unique_test_dir("log-special");
+    const auto fifo = dir / "fifo.log";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const auto folder = dir / "folder.log";
+    fs::create_directories(folder);
+
+    for (const auto& path : {fifo, folder}) {
+        auto opening = std::async(std::launch::async,
+                                  [&] { return vexil::SizeLimitedFile::open(path, 40000); });
+        if (opening.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+            // Let the blocked open go, so the failure is reported rather than the run hanging.
+            const int reader = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
+            opening.wait();
+            ::close(reader);
+            FAIL() << "opening " << path << " blocked";
+        }
+        const auto file = opening.get();
+        ASSERT_FALSE(file.has_value()) << path;
+        EXPECT_EQ(file.error(), "cannot open log file " + path.string() + ": not a regular file");
+    }
+
+    // A FIFO that has a reader would take the records away from the file: refused as well.
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    const auto file = vexil::SizeLimitedFile::open(fifo, 40000);
+    ::close(reader);
+    ASSERT_FALSE(file.has_value());
+    EXPECT_NE(file.error().find("not a regular file"), std::string::npos) << file.error();
+}
+
+// Records written after the log's file or its whole folder was deleted land in a new file at the
+// same place, not in the deleted one and not nowhere.
+TEST(LogFile, MakesTheFileAndFolderAgainAfterTheyWereDeleted) {
+    const auto dir = unique_test_dir("log-deleted");
+    const auto path = dir / "logs" / "a.log";
+    auto file = vexil::SizeLimitedFile::open(path, 40000);
+    ASSERT_TRUE(file.has_value()) << file.error();
+    ASSERT_TRUE(file->write("first\n").has_value());
+
+    fs::remove(path);
+    ASSERT_TRUE(file->write("second\n").has_value());
+    EXPECT_EQ(read_file(path), "second\n");
+
+    fs::remove_all(dir / "logs");
+    ASSERT_TRUE(file->write("third\n").has_value());
+    ASSERT_TRUE(file->write("fourth\n").has_value());
+    EXPECT_EQ(read_file(path), "third\nfourth\n");
 }
 
 class LogPluginTest : public testing::Test {

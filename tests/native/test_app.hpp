@@ -2,6 +2,7 @@
 // Runs a real application on the headless backend on a thread of its own, for tests.
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <future>
 #include <map>
 #include <memory>
@@ -88,8 +89,10 @@ class PageProbe {
 
 class TestApp {
   public:
+    // `adjust` may change the real configuration before the application is built.
     explicit TestApp(vexil::CommandHandler handler = command_handler, vexil::SetupHook setup = {},
-                     std::vector<std::unique_ptr<vexil::Plugin>> plugins = {}) {
+                     std::vector<std::unique_ptr<vexil::Plugin>> plugins = {},
+                     const std::function<void(vexil::Context&)>& adjust = {}) {
         auto backend = std::make_unique<vexil::HeadlessBackend>();
         backend_ = backend.get();
         vexil::Builder builder;
@@ -97,6 +100,7 @@ class TestApp {
         builder.invoke_handler(std::move(handler));
         if (setup) builder.setup(std::move(setup));
         auto context = config::build_app_context(config::asset_table());
+        if (adjust) adjust(*context);
         auto app = std::move(builder).build(std::move(*context), std::move(backend));
         app_.emplace(std::move(*app));
         std::promise<void> ready;

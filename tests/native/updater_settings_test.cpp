@@ -128,6 +128,10 @@ INSTANTIATE_TEST_SUITE_P(
                    {{"endpoints", "https://u.example/latest.json"}, {"pubkey", kKey}},
                    "invalid type: string \"https://u.example/latest.json\", expected a sequence"},
         ReaderCase{
+            "certificate file not a string",
+            {{"endpoints", {"https://u.example/latest.json"}}, {"pubkey", kKey}, {"ca_file", true}},
+            "invalid type: boolean `true`, expected a string"},
+        ReaderCase{
             "no key", {{"endpoints", {"https://u.example/latest.json"}}}, "missing field `pubkey`"},
         ReaderCase{"no section", Json(), "invalid type: null, expected a map"}));
 

@@ -185,12 +185,21 @@ TEST(WindowCommands, MissingWindowsAreSkippedWithSuccess) {
               (std::vector<std::string>{"番茄任务倒计时: destroyed", "可拖动番茄钟: destroyed"}));
 }
 
-TEST(WindowCommands, MinimizeAndDragActOnTheirOwnWindowWhoeverCalls) {
+TEST(WindowCommands, MinimizeActsOnTheRingWhoeverCalls) {
     TestApp app;
     EXPECT_EQ(app.invoke("番茄计时", "minimize_window", Json::object())["ok"], true);
-    EXPECT_EQ(app.invoke("番茄任务倒计时", "start_dragging", Json::object())["ok"], true);
-    EXPECT_EQ(ops(app), (std::vector<std::string>{"番茄任务倒计时: minimize",
-                                                  "可拖动番茄钟: start_dragging"}));
+    EXPECT_EQ(ops(app), std::vector<std::string>{"番茄任务倒计时: minimize"});
+}
+
+// The ring drags itself; from any other page the command drags the floating clock.
+TEST(StartDragging, DragsTheRingWhenTheRingCallsAndTheFloatingClockOtherwise) {
+    TestApp app;
+    for (const char* caller : {"番茄任务倒计时", "main", "番茄计时", "可拖动番茄钟"}) {
+        EXPECT_EQ(app.invoke(caller, "start_dragging", Json::object())["ok"], true) << caller;
+    }
+    EXPECT_EQ(ops(app), (std::vector<std::string>{
+                            "番茄任务倒计时: start_dragging", "可拖动番茄钟: start_dragging",
+                            "可拖动番茄钟: start_dragging", "可拖动番茄钟: start_dragging"}));
 }
 
 TEST(WindowCommands, FailWithTheShellsTextWhenTheLoopTakesNoMessages) {

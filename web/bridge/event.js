@@ -1,16 +1,16 @@
-import { invoke, transformCallback, dropCallback } from './ipc.js';
+import { invoke, addHandler, removeHandler } from './ipc.js';
 
 // Registers a listener with the shell; resolves to a function that removes it again.
 export async function listen(event, handler) {
-  const id = transformCallback(handler);
+  const id = addHandler(handler);
   try {
     await invoke('plugin:event|listen', { event, handler: id });
   } catch (err) {
-    dropCallback(id);
+    removeHandler(id);
     throw err;
   }
   return async () => {
-    dropCallback(id);
+    removeHandler(id);
     await invoke('plugin:event|unlisten', { event, eventId: id });
   };
 }

@@ -1,23 +1,63 @@
-import { afterEach, describe, expect, it } from 'vitest';
+import { beforeAll, beforeEach, describe, expect, it } from 'vitest';
+import clientSource from '../../vexil/src/core/ipc_client.js?raw';
 import { invoke } from './ipc.js';
+import { listen } from './event.js';
+
+// The shell's page client, installed as the shell does, over a transport that keeps the posts.
+const posted = [];
+beforeAll(() => {
+  const handler = { postMessage: (text) => posted.push(JSON.parse(text)) };
+  new Function('handler', `${clientSource}\ninstallVexilIpc('main', handler);`)(handler);
+});
+beforeEach(() => {
+  posted.length = 0;
+});
+
+const answer = (id, value) => window.vexilIpc.deliver({ type: 'answer', id, ok: true, value });
 
 describe('invoke', () => {
-  afterEach(() => {
-    delete window.vexilIpc;
-  });
-
   it('posts well-formed JSON text even for strings cut inside a surrogate pair', async () => {
-    const posted = [];
-    window.vexilIpc = { label: 'main', post: (text) => posted.push(text) };
     const answered = invoke('send_task_update', {
       taskName: '写代码🍅'.slice(0, 4),
       note: 'ok 🍅',
     });
-    const message = JSON.parse(posted[0]);
-    // What the shell's JSON reader sees: no escaped lone surrogate left in the text.
-    expect(posted[0]).not.toMatch(/\\ud[89a-f][0-9a-f]{2}/i);
-    expect(message.args).toEqual({ taskName: '写代码\ufffd', note: 'ok 🍅' });
-    window.vexilIpc.deliver({ type: 'answer', id: message.id, ok: true, value: null });
+    expect(posted[0].args).toEqual({ taskName: '写代码\ufffd', note: 'ok 🍅' });
+    answer(posted[0].id, null);
     await expect(answered).resolves.toBeNull();
+  });
+});
+
+describe('listen', () => {
+  it('hands events to the handler under its number until unlistened', async () => {
+    const heard = [];
+    const listening = listen('tick', (e) => heard.push(e));
+    const [request] = posted;
+    expect(request.cmd).toBe('plugin:event|listen');
+    answer(request.id, null);
+    const unlisten = await listening;
+
+    const handler = request.args.handler;
+    window.vexilIpc.deliver({ type: 'event', listener: handler, event: 'tick', payload: 5 });
+    expect(heard).toEqual([{ event: 'tick', id: handler, payload: 5 }]);
+
+    const removed = unlisten();
+    expect(posted[1]).toMatchObject({
+      cmd: 'plugin:event|unlisten',
+      args: { event: 'tick', eventId: handler },
+    });
+    window.vexilIpc.deliver({ type: 'event', listener: handler, event: 'tick', payload: 6 });
+    expect(heard).toHaveLength(1);
+    answer(posted[1].id, null);
+    await removed;
+  });
+
+  it('drops the handler when the shell refuses the listener', async () => {
+    const heard = [];
+    const listening = listen('tick', (e) => heard.push(e));
+    const [request] = posted;
+    window.vexilIpc.deliver({ type: 'answer', id: request.id, ok: false, error: 'not allowed' });
+    await expect(listening).rejects.toBe('not allowed');
+    window.vexilIpc.deliver({ type: 'event', listener: request.args.handler, payload: 1 });
+    expect(heard).toEqual([]);
   });
 });

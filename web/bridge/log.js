@@ -12,5 +12,6 @@ function write(level, message) {
   });
 }
 
+export const debug = (message) => write('debug', message);
 export const info = (message) => write('info', message);
 export const error = (message) => write('error', message);

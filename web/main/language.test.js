@@ -68,11 +68,19 @@ describe('catalogue', () => {
   const keys = (set) =>
     Object.entries(set).flatMap(([group, texts]) => Object.keys(texts).map((k) => `${group}.${k}`));
 
-  it('has the same 41 keys in six groups in both languages', () => {
+  it('has the same 45 keys in seven groups in both languages', () => {
     for (const set of [messages.zh, messages.en]) {
-      expect(Object.keys(set)).toEqual(['app', 'quadrants', 'tasks', 'pomodoro', 'menu', 'about']);
+      expect(Object.keys(set)).toEqual([
+        'app',
+        'quadrants',
+        'tasks',
+        'pomodoro',
+        'menu',
+        'about',
+        'storage',
+      ]);
     }
-    expect(keys(messages.zh)).toHaveLength(41);
+    expect(keys(messages.zh)).toHaveLength(45);
     expect(keys(messages.en)).toEqual(keys(messages.zh));
   });
 });

@@ -62,6 +62,12 @@ export const messages = {
       version: '版本',
       checkingUpdate: '检查更新中...',
     },
+    storage: {
+      saveFailedTitle: '保存失败',
+      saveFailed: '最近的更改未能保存：',
+      keptUntilSaved: '。在下一次保存成功之前，这些更改只在本窗口中，程序关闭后会丢失。',
+      full: '存储空间已满，请删除一些任务或缩短描述',
+    },
   },
   en: {
     app: {
@@ -116,6 +122,13 @@ export const messages = {
     about: {
       version: 'Version',
       checkingUpdate: 'Checking for updates...',
+    },
+    storage: {
+      saveFailedTitle: 'Could not save',
+      saveFailed: 'The latest changes could not be saved: ',
+      keptUntilSaved:
+        '. Until a save succeeds, they exist only in this window and are lost when the program closes.',
+      full: 'storage is full; delete some tasks or shorten their descriptions',
     },
   },
 };

@@ -1,10 +1,161 @@
 import { ref } from 'vue';
+import { COUNTDOWN_SECONDS } from './taskStore.js';
+import { formatTime } from './formatTime.js';
+import { createTimerSends } from './timerSends.js';
+import { nativeShell } from './nativeShell.js';
+import { createSteadyTimers } from '../shared/steadyTimers.js';
 
-// The per-task countdowns. Until they are wired in, no task ever runs: there is no active
-// task, and starting, pausing or toggling one does nothing.
-export function useCountdowns() {
+export { formatTime };
+
+// Every running task of the quadrants, quadrant by quadrant and each list in order.
+export function runningTasks(tasks) {
+  const running = [];
+  for (const list of Object.values(tasks)) {
+    for (const task of list) if (task.isRunning) running.push(task);
+  }
+  return running;
+}
+
+// The per-task countdowns of 25 minutes, at most one running at a time, with the corner clock
+// following the running task. `tasks` is the ref of the four quadrant lists, `clock` the corner
+// clock's state (see useCornerClock). Every run segment is added to the task's time records.
+export function useCountdowns({
+  tasks,
+  clock,
+  shell = nativeShell,
+  timers = createSteadyTimers(),
+  now = () => new Date(),
+}) {
   const activeTask = ref(null);
-  function toggleTaskTimer() {}
-  function pauseTaskTimer() {}
-  return { activeTask, toggleTaskTimer, pauseTaskTimer };
+  const { sendTaskUpdate, sendTimeUpdate } = createTimerSends(shell);
+
+  const isActive = (task) => activeTask.value !== null && activeTask.value.id === task.id;
+
+  function stopInterval(task) {
+    timers.clearInterval(task.timerInterval);
+    task.timerInterval = null;
+  }
+
+  function switchClockOff() {
+    timers.clearInterval(clock.clockInterval);
+    clock.clockInterval = null;
+    clock.clockRunning = false;
+  }
+
+  // Closes a run segment: whole seconds, nothing for less than one or when the clock went back.
+  function recordTimeSegment(task, start, end) {
+    const startDate = new Date(start);
+    const endDate = new Date(end);
+    const seconds = Math.floor((endDate - startDate) / 1000);
+    if (!(seconds > 0)) return;
+    task.totalTimeSpent += seconds;
+    task.timeRecords.push({
+      startTime: startDate.toISOString(),
+      endTime: endDate.toISOString(),
+      duration: seconds,
+    });
+  }
+
+  function startTaskTimer(task) {
+    if (runningTasks(tasks.value).length > 0) return;
+    if (task.timeLeft === 0) task.timeLeft = COUNTDOWN_SECONDS;
+    activeTask.value = task;
+    task.isRunning = true;
+    task.currentSegmentStart = now();
+    sendTaskUpdate(task.text, task.timeLeft, true);
+    task.timerInterval = timers.setInterval(() => taskTick(task), 1000);
+    clock.clockSeconds = task.timeLeft;
+    if (!clock.clockRunning) {
+      // The clock follows the task and has nothing to count itself.
+      clock.clockInterval = timers.idle();
+      clock.clockRunning = true;
+    }
+    sendTimeUpdate(clock.clockSeconds, true);
+  }
+
+  function taskTick(task) {
+    if (task.timeLeft > 0) {
+      task.timeLeft -= 1;
+      clock.clockSeconds = task.timeLeft;
+      sendTimeUpdate(clock.clockSeconds, true);
+    } else {
+      completeTaskPomodoro(task);
+    }
+  }
+
+  function completionMessage(task) {
+    return [
+      `任务"${task.text}"的番茄时间完成！`,
+      `本次专注时长：${formatTime(task.customTime * 60)}`,
+      `累计完成：${task.pomodoroCount}个番茄钟`,
+    ].join('\n');
+  }
+
+  function completeTaskPomodoro(task) {
+    recordTimeSegment(task, task.currentSegmentStart, now());
+    task.pomodoroCount += 1;
+    stopInterval(task);
+    task.isRunning = false;
+    if (isActive(task)) activeTask.value = null;
+    if (clock.clockRunning) {
+      switchClockOff();
+      clock.clockSeconds = COUNTDOWN_SECONDS;
+    }
+    const message = completionMessage(task);
+    if (shell.isInShell()) {
+      sendTimeUpdate(COUNTDOWN_SECONDS, false);
+      // Not waited for; a dialog that cannot be shown changes nothing.
+      try {
+        shell.showMessage(message, '提示').catch(() => {});
+      } catch {
+        // Same: nothing to undo.
+      }
+    } else {
+      console.log(message);
+    }
+  }
+
+  function pauseTaskTimer(task) {
+    recordTimeSegment(task, task.currentSegmentStart, now());
+    task.isRunning = false;
+    stopInterval(task);
+    if (isActive(task)) activeTask.value = null;
+    if (clock.clockRunning) {
+      switchClockOff();
+      clock.clockSeconds = COUNTDOWN_SECONDS;
+    }
+    sendTimeUpdate(COUNTDOWN_SECONDS, false);
+  }
+
+  function stopAllTasks() {
+    const end = now();
+    for (const task of runningTasks(tasks.value)) {
+      recordTimeSegment(task, task.currentSegmentStart, end);
+      task.isRunning = false;
+      stopInterval(task);
+    }
+    activeTask.value = null;
+    if (clock.clockRunning) {
+      switchClockOff();
+      sendTimeUpdate(clock.clockSeconds, false);
+    }
+  }
+
+  // The quadrant key comes with the button's event and is not needed.
+  function toggleTaskTimer(quadrant, task) {
+    if (task.isRunning) pauseTaskTimer(task);
+    else startTaskTimer(task);
+  }
+
+  return {
+    activeTask,
+    toggleTaskTimer,
+    startTaskTimer,
+    taskTick,
+    completeTaskPomodoro,
+    pauseTaskTimer,
+    stopAllTasks,
+    recordTimeSegment,
+    formatTime,
+  };
 }

@@ -1,4 +1,4 @@
-import { ref, toRaw, watch } from 'vue';
+import { ref, watch } from 'vue';
 import {
   STORAGE_KEY,
   createTask,
@@ -6,44 +6,50 @@ import {
   keepUnreadable,
   moveTask,
   parseStoredTasks,
-  serializeTasks,
 } from './taskStore.js';
-
-// Reads, and so watches, every member of every record and each list's length and order. Time
-// records are written once and only ever appended (together with a change of totalTimeSpent),
-// so their lists are watched for appends, not walked: a task with a long history must not make
-// every save walk thousands of objects.
-function touchRecords(list) {
-  for (const record of list) {
-    for (const key in record) {
-      const value = record[key];
-      if (Array.isArray(value)) void value.length;
-    }
-  }
-}
+import { createStoredText } from './storedText.js';
+import { reportSaveFailure } from './saveFailure.js';
 
 // The four quadrant lists and the archive, saved to local storage after every change.
 // `beforeArchive(id)` runs first when a task is archived, so that a running countdown can be
-// paused before its record leaves the grid.
+// paused before its record leaves the grid. `onSaveFailed(err)` hears of the first failed save
+// of a run of them.
 export function useTasks({
   storage = window.localStorage,
   now = () => Date.now(),
   beforeArchive = () => {},
+  onSaveFailed = reportSaveFailure,
 } = {}) {
   const tasks = ref(emptyQuadrants());
   const archivedTasks = ref([]);
 
-  // Serialises the raw records: the same JSON, without a proxy trap for every member.
+  // A save that fails (storage full) leaves the records in memory as they are, and the next
+  // change tries again. The user hears once per run of failures: a save that works ends it.
+  let saveFailing = false;
+
+  // Serialises only what changed since the last save: a running countdown saves every second.
+  const storedText = createStoredText();
+  const currentText = () => storedText.text(tasks.value, archivedTasks.value);
+
   function saveTasks() {
-    storage.setItem(STORAGE_KEY, serializeTasks(toRaw(tasks.value), toRaw(archivedTasks.value)));
+    try {
+      storage.setItem(STORAGE_KEY, currentText());
+      saveFailing = false;
+    } catch (err) {
+      console.error('Error saving tasks:', err);
+      if (!saveFailing) {
+        saveFailing = true;
+        onSaveFailed(err);
+      }
+    }
   }
 
   // One watcher over both values: every change made in one script step is saved once, before
   // the page is next drawn. Loading counts as a change, so loaded data is written back at once.
-  // Each run returns a new token, so every trigger counts as a change.
+  // Making the text tracks every member of every record; each run returns a new token, so every
+  // trigger counts as a change.
   watch(() => {
-    for (const list of Object.values(tasks.value)) touchRecords(list);
-    touchRecords(archivedTasks.value);
+    currentText();
     return {};
   }, saveTasks);
 

@@ -66,6 +66,43 @@ describe('saving', () => {
   });
 });
 
+describe('a save that fails', () => {
+  const quotaError = () => new DOMException('The quota has been exceeded.', 'QuotaExceededError');
+
+  it('keeps memory as it is, tells once per run of failures, and tries again on each change', async () => {
+    const onSaveFailed = vi.fn();
+    const { storage, store, stored } = setup({}, { onSaveFailed });
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    storage.setItem.mockImplementation(() => {
+      throw quotaError();
+    });
+
+    add(store, 'urgentImportant', 'a');
+    await nextTick();
+    add(store, 'urgentImportant', 'b');
+    await nextTick();
+    expect(storage.setItem).toHaveBeenCalledTimes(2);
+    expect(onSaveFailed).toHaveBeenCalledTimes(1);
+    expect(onSaveFailed.mock.calls[0][0].name).toBe('QuotaExceededError');
+    expect(store.tasks.value.urgentImportant.map((t) => t.text)).toEqual(['a', 'b']);
+
+    // Room again: the next change saves everything memory holds, and ends the run.
+    storage.setItem.mockImplementation((key, value) => storage.items.set(key, value));
+    add(store, 'urgentImportant', 'c');
+    await nextTick();
+    expect(stored().tasks.urgentImportant.map((t) => t.text)).toEqual(['a', 'b', 'c']);
+
+    storage.setItem.mockImplementation(() => {
+      throw new Error('disk went away');
+    });
+    add(store, 'urgentImportant', 'd');
+    await nextTick();
+    expect(onSaveFailed).toHaveBeenCalledTimes(2);
+    expect(onSaveFailed.mock.calls[1][0].message).toBe('disk went away');
+    vi.restoreAllMocks();
+  });
+});
+
 describe('loading', () => {
   it('writes loaded data back at once, stopped', async () => {
     const record = { id: 1, text: 'x', isRunning: true, timerInterval: 5, timeLeft: 42 };
@@ -154,5 +191,46 @@ describe('task operations', () => {
     store.deleteArchivedTask(id);
     expect(store.archivedTasks.value).toEqual([]);
     expect(store.tasks.value.urgentImportant).toEqual([]);
+  });
+});
+
+describe('the saved text', () => {
+  // Each save reuses the text of what did not change; after every kind of change the saved
+  // text must still be exactly the whole state serialised afresh.
+  it('is the whole state serialised afresh after every kind of change', async () => {
+    const running = { id: 7, text: 'r', isRunning: true, timerInterval: 3, timeLeft: 9 };
+    const { storage, store } = setup({
+      [STORAGE_KEY]: JSON.stringify({
+        tasks: { ...emptyQuadrants(), urgentNotImportant: [running] },
+        archivedTasks: [{ id: 8, text: 'old', archived: true, quadrant: 'urgentImportant' }],
+      }),
+    });
+    const { tasks, archivedTasks } = store;
+    const first = () => tasks.value.urgentImportant[0];
+    const changes = [
+      () => store.loadTasks(),
+      () => add(store, 'urgentImportant', 'a'),
+      () => add(store, 'urgentImportant', 'b'),
+      // Dropped on itself: nothing moves, and the unchanged list is saved again.
+      () => store.moveDraggedTask('urgentImportant', first().id, 'urgentImportant', 0),
+      () => (first().timeLeft -= 1),
+      () => (first().currentSegmentStart = new Date(NOW)),
+      () => first().timeRecords.push({ startTime: 's', endTime: 'e', duration: 3 }),
+      () => (first().timerInterval = null),
+      () => store.moveDraggedTask('urgentImportant', first().id, 'notUrgentImportant'),
+      () => store.archiveTask('urgentImportant', first().id),
+      () => store.restoreTask(archivedTasks.value[1]),
+      () => delete tasks.value.urgentImportant.at(-1).quadrant,
+      () => store.deleteArchivedTask(8),
+      () => (tasks.value.notUrgentNotImportant = [{ id: 9, text: 'swapped list' }]),
+      () => tasks.value.notUrgentNotImportant.splice(0, 1),
+    ];
+    for (const [step, change] of changes.entries()) {
+      change();
+      await nextTick();
+      const expected = JSON.stringify({ tasks: tasks.value, archivedTasks: archivedTasks.value });
+      expect(storage.items.get(STORAGE_KEY), `after change ${step}`).toBe(expected);
+    }
+    expect(storage.setItem).toHaveBeenCalledTimes(changes.length);
   });
 });

@@ -1,4 +1,5 @@
 import { createApp } from 'vue';
-import AutoTimer from './AutoTimer.vue';
+import TextTimer from './shared/TextTimer.vue';
+import './autoTimer.css';
 
-createApp(AutoTimer).mount('#app');
+createApp(TextTimer, { name: 'AutoTimer', rootClass: 'auto-timer' }).mount('#app');

@@ -1,4 +1,5 @@
 import { createApp } from 'vue';
-import SimpleTimer from './SimpleTimer.vue';
+import TextTimer from './shared/TextTimer.vue';
+import './simpleTimer.css';
 
-createApp(SimpleTimer).mount('#app');
+createApp(TextTimer, { name: 'SimpleTimer', rootClass: 'simple-timer' }).mount('#app');

@@ -102,5 +102,5 @@ int main(int argc, char** argv) {
             return {};
         };
     }
-    run_with(std::move(parts));
+    return run_with(std::move(parts));
 }

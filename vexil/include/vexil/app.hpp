@@ -1,5 +1,6 @@
 #pragma once
 #include <asio/any_io_executor.hpp>
+#include <cstdint>
 #include <expected>
 #include <functional>
 #include <memory>
@@ -10,6 +11,7 @@
 
 #include "vexil/config.hpp"
 #include "vexil/json.hpp"
+#include "vexil/loop_task.hpp"
 #include "vexil/window.hpp"
 
 namespace vexil {
@@ -19,12 +21,17 @@ class WindowHandle;
 
 // A copyable, thread-safe handle to the running application. Copies keep working after the
 // command that received one has answered.
+//
+// A handle does not own the application: queued work, timers and detached tasks hold handles,
+// and the application's end must not wait for them. Once it is gone a handle finds no windows,
+// emits and posts nothing and gives an empty executor; its context stays readable. The worker
+// pool is stopped and joined before the application goes, so work that runs always finds it.
 class AppHandle {
   public:
     AppHandle() = default;
-    explicit AppHandle(std::shared_ptr<Manager> manager) : manager_(std::move(manager)) {}
+    explicit AppHandle(const std::shared_ptr<Manager>& manager);
 
-    const Context& context() const;
+    const Context& context() const { return *context_; }
     const PackageInfo& package() const { return context().package; }
 
     std::optional<WindowHandle> find_window(std::string_view label) const;
@@ -33,8 +40,15 @@ class AppHandle {
     // Broadcasts to every listener of `event` in every page.
     void emit(std::string_view event, const Json& payload) const;
 
+    // A sender of messages to the channel `channel` that the page of `window` opened, bound to
+    // the document the page shows now: what is sent after the page has gone or loaded anew is
+    // dropped. Usable from any thread, also after the application has ended (then it does
+    // nothing); messages arrive in the order they were sent.
+    std::function<void(const Json&)> channel_sender(const std::string& window,
+                                                    std::uint64_t channel) const;
+
     // Hands `fn` to the event-loop thread; false when the loop no longer takes messages.
-    bool post_to_main(std::function<void()> fn) const;
+    bool post_to_main(LoopTask fn) const;
 
     // The worker pool that runs commands and timers.
     asio::any_io_executor executor() const;
@@ -42,11 +56,14 @@ class AppHandle {
     // Ends the event loop; the process exits with `code`.
     void exit(int code) const;
 
-    explicit operator bool() const { return static_cast<bool>(manager_); }
-    Manager& manager() const { return *manager_; }
+    // False once the application is gone.
+    explicit operator bool() const { return !manager_.expired(); }
+    // The application's centre, or none once it is gone.
+    std::shared_ptr<Manager> manager() const { return manager_.lock(); }
 
   private:
-    std::shared_ptr<Manager> manager_;
+    std::weak_ptr<Manager> manager_;
+    std::shared_ptr<const Context> context_;
 };
 
 // One window with its web view, found by label. Copies stay valid after the window is gone;

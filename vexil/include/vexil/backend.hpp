@@ -8,6 +8,8 @@
 
 #include "vexil/assets.hpp"
 #include "vexil/config.hpp"
+#include "vexil/json.hpp"
+#include "vexil/loop_task.hpp"
 #include "vexil/window.hpp"
 
 namespace vexil {
@@ -48,18 +50,20 @@ class Backend {
     virtual void set_events(BackendEvents events) = 0;
 
     // Runs the event loop on the calling thread: `ready` once before anything else, then events
-    // until quit(). Returns the exit code given to quit().
-    virtual int run(std::function<void()> ready) = 0;
+    // until quit(). Returns the exit code given to quit(). Work still queued then is dropped
+    // unrun.
+    virtual int run(LoopTask ready) = 0;
     virtual void quit(int code) = 0;
 
-    // From any thread; false when the loop no longer takes messages.
-    virtual bool post(std::function<void()> fn) = 0;
+    // From any thread; false, with `fn` dropped unrun, when the loop no longer takes messages.
+    virtual bool post(LoopTask fn) = 0;
 
     // Creates a window with its web view, which loads `config.url` from the shell's scheme with
     // `init_script` run at document start in every page.
     virtual std::expected<void, std::string> create_window(const WindowConfig& config,
                                                            const std::string& init_script) = 0;
-    virtual void evaluate_script(const std::string& label, const std::string& script) = 0;
+    // Hands one protocol message to the page of window `label` (its window.vexilIpc.deliver).
+    virtual void deliver(const std::string& label, const Json& message) = 0;
     virtual void apply(const std::string& label, const WindowOp& op) = 0;
     virtual std::optional<MonitorInfo> current_monitor(const std::string& label) = 0;
     // None when the window is gone or the backend cannot tell.

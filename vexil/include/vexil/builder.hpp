@@ -46,7 +46,9 @@ class App {
 
     // Runs the event loop. At its ready event the windows of the table are created in order,
     // then the setup hook runs; a failure there writes "Failed to setup app: ..." to standard
-    // error and exits with 101. Returns the loop's exit code once the last window is gone.
+    // error and exits with 101. Returns the loop's exit code when it ends: 0 once the last
+    // window is gone, the code given to AppHandle::exit, or 128 + N after signal N (SIGTERM,
+    // SIGINT) on the gtk backend.
     int run();
 
   private:

@@ -39,7 +39,7 @@ bool is_affirmative(DialogChoice choice);
 // `closed` runs exactly once, on any thread, when the user has closed it.
 class DialogService {
   public:
-    using Closed = std::function<void(DialogChoice)>;
+    using Closed = std::move_only_function<void(DialogChoice)>;
     virtual ~DialogService() = default;
     virtual void show(MessageDialog dialog, Closed closed) = 0;
 };

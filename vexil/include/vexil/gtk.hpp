@@ -1,4 +1,6 @@
 #pragma once
+#include <chrono>
+#include <cstddef>
 #include <expected>
 #include <filesystem>
 #include <memory>
@@ -9,11 +11,28 @@
 
 namespace vexil::gtk {
 
+// When the web process that serves the pages ends unexpectedly, every page is loaded again;
+// when it has ended this many times within this long, the program ends instead.
+struct CrashLimit {
+    std::size_t crashes = 3;
+    std::chrono::steady_clock::duration within = std::chrono::minutes(1);
+};
+
+// The exit code of a program ended by a web process that keeps ending.
+inline constexpr int kWebProcessFailureCode = 101;
+
 struct Options {
+    // The program's name, which the desktop knows it by. The first part of every window's class
+    // (WM_CLASS), set before GTK starts.
+    std::string program_name;
+    // The second part of the windows' class, by which desktops match them to the desktop
+    // entry's StartupWMClass.
+    std::string window_class;
     // Where the web views keep their data (local storage); created when missing.
     std::filesystem::path data_dir;
     // Allow WebDriver automation (VEXIL_AUTOMATION=1); never on otherwise.
     bool automation = false;
+    CrashLimit crash_limit;
 };
 
 // Initialises GTK on the calling thread, which becomes the event-loop thread.

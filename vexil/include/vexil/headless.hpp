@@ -36,6 +36,8 @@ class HeadlessBackend final : public Backend {
     void attach_page(const std::string& label, Page page);
     // A page posts one text, as window.vexilIpc.post would; `uri` defaults to the page's own.
     void page_post(const std::string& label, std::string text, std::optional<std::string> uri = {});
+    // The page starts loading a new document, as on a reload.
+    void reload(const std::string& label);
     void destroy_window(const std::string& label);  // as the user closing it
     void report(const std::string& label, const WindowEvent& event);
     void fail_create(const std::string& label, std::string error);
@@ -49,12 +51,12 @@ class HeadlessBackend final : public Backend {
 
     // Backend
     void set_events(BackendEvents events) override;
-    int run(std::function<void()> ready) override;
+    int run(LoopTask ready) override;
     void quit(int code) override;
-    bool post(std::function<void()> fn) override;
+    bool post(LoopTask fn) override;
     std::expected<void, std::string> create_window(const WindowConfig& config,
                                                    const std::string& init_script) override;
-    void evaluate_script(const std::string& label, const std::string& script) override;
+    void deliver(const std::string& label, const Json& message) override;
     void apply(const std::string& label, const WindowOp& op) override;
     std::optional<MonitorInfo> current_monitor(const std::string& label) override;
     std::optional<WindowState> window_state(const std::string& label) override;
@@ -63,7 +65,7 @@ class HeadlessBackend final : public Backend {
   private:
     mutable std::mutex mutex_;
     std::condition_variable wake_;
-    std::deque<std::function<void()>> queue_;
+    std::deque<LoopTask> queue_;
     bool accepting_ = true;
     bool running_ = false;
     bool swallow_ = false;

@@ -4,6 +4,7 @@
 #include "vexil/autostart.hpp"
 #include "vexil/dialogs.hpp"
 #include "vexil/plugin.hpp"
+#include "vexil/updater.hpp"
 
 namespace vexil::plugins {
 
@@ -15,8 +16,9 @@ std::unique_ptr<Plugin> opener();
 std::unique_ptr<Plugin> log();
 
 // Reads its endpoints and public key from the plug-in settings section "updater" when it is
-// set up; an unreadable section or an endpoint that is not HTTPS fails the set-up.
-std::unique_ptr<Plugin> updater();
+// set up; an unreadable section or an endpoint that is not HTTPS fails the set-up. Verified
+// installers go to `launcher`, the desktop's handler for Debian packages when none is given.
+std::unique_ptr<Plugin> updater(std::shared_ptr<InstallerLauncher> launcher = {});
 
 // `message` and `confirm` through `service`, and the page script that turns the pages' alert and
 // confirm into those calls.

@@ -34,7 +34,10 @@ std::expected<App, std::string> Builder::build(Context context,
 App::App(std::shared_ptr<Manager> manager) : manager_(std::move(manager)) {}
 App::App(App&&) noexcept = default;
 App& App::operator=(App&&) noexcept = default;
-App::~App() = default;
+// The workers stop on the owner's thread, so the manager never ends on one of its own threads.
+App::~App() {
+    if (manager_) manager_->stop_workers();
+}
 
 int App::run() { return manager_->run(); }
 

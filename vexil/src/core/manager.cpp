@@ -3,25 +3,34 @@
 #include <fmt/format.h>
 
 #include "ipc_message.hpp"
-#include "plugins/builtin.hpp"
+#include "modules/modules.hpp"
 #include "vexil/console.hpp"
 #include "vexil/log.hpp"
 
 namespace vexil {
+namespace {
+// Commands take microseconds and timers hold no thread; the second thread keeps the rest going
+// while one command waits for the event loop (a monitor query). Measured: a third one or more
+// brings nothing, as every answer goes out through the one event-loop thread.
+constexpr std::size_t kWorkerThreads = 2;
+}  // namespace
 
 Manager::Manager(Context context, std::unique_ptr<Backend> backend,
                  std::vector<std::unique_ptr<Plugin>> plugins, SetupHook setup,
                  CommandHandler handler)
-    : context_(std::move(context)),
+    : context_(std::make_shared<const Context>(std::move(context))),
       backend_(std::move(backend)),
       plugins_(std::move(plugins)),
       setup_(std::move(setup)),
-      handler_(std::move(handler)) {
-    // The shell's own services come after the application's plug-ins.
-    for (auto& plugin : builtin_plugins()) plugins_.push_back(std::move(plugin));
+      handler_(std::move(handler)),
+      pool_(kWorkerThreads) {
+    // The shell's own modules come after the application's plug-ins.
+    for (auto& module : core_modules()) plugins_.push_back(std::move(module));
 }
 
-Manager::~Manager() {
+Manager::~Manager() { stop_workers(); }
+
+void Manager::stop_workers() {
     pool_.stop();
     pool_.join();
 }
@@ -44,12 +53,12 @@ int Manager::run() {
         if (auto self = weak.lock()) self->on_message(label, uri, std::move(text));
     };
     events.page_loading = [weak](const std::string& label) {
-        if (auto self = weak.lock()) self->listeners_.remove_window(label);
+        if (auto self = weak.lock()) self->on_page_loading(label);
     };
     events.asset_request = [weak](std::string_view uri) -> AssetResponse {
         auto self = weak.lock();
-        if (!self || !self->context_.assets) return AssetResponse{500, {}, "no assets", {}};
-        auto response = serve_asset(*self->context_.assets, uri, self->backend_->origin());
+        if (!self || !self->context_->assets) return AssetResponse{500, {}, "no assets", {}};
+        auto response = serve_asset(*self->context_->assets, uri, self->backend_->origin());
         for (const auto& record : response.records) log(record);
         return response;
     };
@@ -58,16 +67,15 @@ int Manager::run() {
     };
     backend_->set_events(std::move(events));
 
-    backend_->set_default_icon(context_.default_icon);
+    backend_->set_default_icon(context_->default_icon);
     const int code = backend_->run([this] { on_ready(); });
-    pool_.stop();
-    pool_.join();
+    stop_workers();
     return code;
 }
 
 void Manager::on_ready() {
     const std::string script = init_script();
-    for (const auto& window : context_.config.windows) {
+    for (const auto& window : context_->config.windows) {
         if (!window.create) continue;
         if (auto created = backend_->create_window(window, script); !created) {
             fail("Failed to setup app: " + created.error());
@@ -103,7 +111,7 @@ std::vector<std::string> Manager::window_labels() const {
     return windows_;
 }
 
-bool Manager::post(std::function<void()> fn) { return backend_->post(std::move(fn)); }
+bool Manager::post(LoopTask fn) { return backend_->post(std::move(fn)); }
 
 void Manager::on_window_event(std::string label, std::function<void(const WindowEvent&)> handler) {
     const std::lock_guard lock(windows_mutex_);
@@ -131,18 +139,51 @@ void Manager::on_window_event_from_backend(const std::string& label, const Windo
     }
 }
 
-void Manager::deliver(const std::string& label, const Json& message) {
-    auto script = ipc::deliver_script(message);
+void Manager::on_page_loading(const std::string& label) {
+    // Listeners before the number: emit() reads the numbers before the listeners, so an event
+    // for a listener of the old document never carries the new document's number.
+    listeners_.remove_window(label);
+    const std::lock_guard lock(windows_mutex_);
+    ++documents_[label];
+}
+
+std::uint64_t Manager::document_of(std::string_view label) const {
+    const std::lock_guard lock(windows_mutex_);
+    const auto it = documents_.find(label);
+    return it == documents_.end() ? 0 : it->second;
+}
+
+void Manager::deliver(const std::string& label, std::uint64_t document, Json message) {
     const std::weak_ptr<Manager> weak = weak_from_this();
-    post([weak, label, script = std::move(script)] {
+    post([weak, label, document, message = std::move(message)] {
         auto self = weak.lock();
-        if (self && self->has_window(label)) self->backend_->evaluate_script(label, script);
+        // A page that reloaded starts its call and handler numbers again: what was meant for
+        // the document before must not reach the new one.
+        if (self && self->has_window(label) && self->document_of(label) == document) {
+            self->backend_->deliver(label, message);
+        }
     });
 }
 
+std::function<void(const Json&)> Manager::channel_sender(const std::string& label,
+                                                         std::uint64_t channel) {
+    return [weak = weak_from_this(), label, channel,
+            document = document_of(label)](const Json& message) {
+        if (auto self = weak.lock()) self->deliver(label, document, ipc::channel(channel, message));
+    };
+}
+
 void Manager::emit(std::string_view event, const Json& payload) {
+    // Read before the listeners (see on_page_loading).
+    std::map<std::string, std::uint64_t, std::less<>> documents;
+    {
+        const std::lock_guard lock(windows_mutex_);
+        documents = documents_;
+    }
     for (const auto& listener : listeners_.listeners_of(event)) {
-        deliver(listener.window, ipc::event(listener.handler, event, payload));
+        const auto it = documents.find(listener.window);
+        deliver(listener.window, it == documents.end() ? 0 : it->second,
+                ipc::event(listener.handler, event, payload));
     }
 }
 
@@ -154,9 +195,12 @@ void Manager::on_message(const std::string& label, const std::string& uri, std::
         return;
     }
     const std::weak_ptr<Manager> weak = weak_from_this();
-    Responder responder([weak, label, id = parsed->id](bool ok, Json value) {
-        if (auto self = weak.lock()) self->deliver(label, ipc::answer(id, ok, std::move(value)));
-    });
+    // The answer belongs to the document that made the call; a reload in between drops it.
+    Responder responder(
+        [weak, label, document = document_of(label), id = parsed->id](bool ok, Json value) {
+            if (auto self = weak.lock())
+                self->deliver(label, document, ipc::answer(id, ok, std::move(value)));
+        });
     if (!parsed->refusal.empty()) {
         responder.reject(std::move(parsed->refusal));
         return;
@@ -167,7 +211,7 @@ void Manager::on_message(const std::string& label, const std::string& uri, std::
 
 void Manager::dispatch(Invoke invoke) {
     if (auto allowed =
-            context_.acl.check(invoke.cmd, invoke.window, invoke.url, backend_->origin());
+            context_->acl.check(invoke.cmd, invoke.window, invoke.url, backend_->origin());
         !allowed) {
         invoke.responder.reject(allowed.error());
         return;

@@ -3,6 +3,7 @@
 #include <memory>
 #include <utility>
 
+#include "core/loop_work.hpp"
 #include "plugins/scripts/page_scripts.hpp"
 #include "vexil/args.hpp"
 #include "vexil/dialogs.hpp"
@@ -50,7 +51,7 @@ class DialogPlugin final : public Plugin {
     }
 
     std::string init_script() const override {
-        return page_scripts::with_shell_invoke(page_scripts::dialog_replacements());
+        return std::string(page_scripts::dialog_replacements());
     }
 
     bool handle(Invoke& call) override {
@@ -104,21 +105,23 @@ class DialogPlugin final : public Plugin {
     }
 
     // Shows the dialog from the event loop and answers the call when it is closed; the call's
-    // thread never waits for the user.
+    // thread never waits for the user. A dialog stands on its own: it is shown even when the
+    // calling window has closed meanwhile.
     template <class Answer>
     void show(Invoke& call, MessageDialog dialog, Answer answer) {
         if (!service_) {
             call.responder.reject("message dialogs are not available");
             return;
         }
-        auto responder = std::make_shared<Responder>(std::move(call.responder));
-        const bool posted = call.app.post_to_main(
-            [service = service_, dialog = std::move(dialog), responder, answer]() mutable {
-                service->show(std::move(dialog), [responder, answer](DialogChoice choice) {
-                    responder->resolve(answer(choice));
-                });
-            });
-        if (!posted) responder->reject("runtime error: failed to send message to the webview");
+        answer_for_window(call.app, call.window, std::move(call.responder),
+                          [service = service_, dialog = std::move(dialog), answer](
+                              Backend*, const std::string&, Responder responder) mutable {
+                              service->show(std::move(dialog),
+                                            [responder = std::move(responder),
+                                             answer](DialogChoice choice) mutable {
+                                                responder.resolve(answer(choice));
+                                            });
+                          });
     }
 
     std::shared_ptr<DialogService> service_;

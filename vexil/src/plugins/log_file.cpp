@@ -16,28 +16,56 @@ std::string system_error(std::string_view what, const std::filesystem::path& pat
     return fmt::format("{} {}: {}", what, path.string(), std::strerror(err));
 }
 
-std::expected<std::pair<int, std::uint64_t>, std::string> open_append(
-    const std::filesystem::path& path) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    if (fd < 0) return std::unexpected(system_error("cannot open log file", path, errno));
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        const int err = errno;
-        ::close(fd);
-        return std::unexpected(system_error("cannot read the size of log file", path, err));
-    }
-    return std::pair{fd, static_cast<std::uint64_t>(st.st_size)};
-}
-}  // namespace
-
-std::expected<SizeLimitedFile, std::string> SizeLimitedFile::open(std::filesystem::path path,
-                                                                  std::uint64_t limit) {
+std::expected<void, std::string> make_folder(const std::filesystem::path& path) {
     std::error_code ec;
     std::filesystem::create_directories(path.parent_path(), ec);
     if (ec) {
         return std::unexpected(fmt::format("cannot create log folder {}: {}",
                                            path.parent_path().string(), ec.message()));
     }
+    return {};
+}
+
+// Only a regular file is a log: anything else at the path (a FIFO without a reader would block
+// the open for ever, a device would take the records somewhere else) is refused. Non-blocking,
+// so that the open itself can never wait.
+std::expected<std::pair<int, std::uint64_t>, std::string> open_append(
+    const std::filesystem::path& path) {
+    const int fd =
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK, 0644);
+    if (fd < 0) {
+        const int err = errno;
+        struct stat st {};
+        if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+            return std::unexpected(
+                fmt::format("cannot open log file {}: not a regular file", path.string()));
+        }
+        return std::unexpected(system_error("cannot open log file", path, err));
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        const int err = errno;
+        ::close(fd);
+        return std::unexpected(system_error("cannot read the size of log file", path, err));
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return std::unexpected(
+            fmt::format("cannot open log file {}: not a regular file", path.string()));
+    }
+    return std::pair{fd, static_cast<std::uint64_t>(st.st_size)};
+}
+
+// True when the open file no longer has a name: it, or its folder, was deleted meanwhile.
+bool unlinked(int fd) {
+    struct stat st {};
+    return ::fstat(fd, &st) == 0 && st.st_nlink == 0;
+}
+}  // namespace
+
+std::expected<SizeLimitedFile, std::string> SizeLimitedFile::open(std::filesystem::path path,
+                                                                  std::uint64_t limit) {
+    if (auto made = make_folder(path); !made) return std::unexpected(made.error());
     auto opened = open_append(path);
     if (!opened) return std::unexpected(opened.error());
     SizeLimitedFile file(std::move(path), limit, opened->first, opened->second);
@@ -74,6 +102,7 @@ std::expected<void, std::string> SizeLimitedFile::restart() {
     if (::unlink(path_.c_str()) != 0 && errno != ENOENT) {
         return std::unexpected(system_error("cannot delete log file", path_, errno));
     }
+    if (auto made = make_folder(path_); !made) return made;
     auto opened = open_append(path_);
     if (!opened) return std::unexpected(opened.error());
     fd_ = opened->first;
@@ -82,7 +111,9 @@ std::expected<void, std::string> SizeLimitedFile::restart() {
 }
 
 std::expected<void, std::string> SizeLimitedFile::write(std::string_view record) {
-    if (fd_ < 0 || (size_ > 0 && size_ + record.size() > limit_)) {
+    // A file deleted behind our back is begun afresh, so records are never written to a file
+    // nobody can read any more.
+    if (fd_ < 0 || unlinked(fd_) || (size_ > 0 && size_ + record.size() > limit_)) {
         if (auto ok = restart(); !ok) return ok;
     }
     while (!record.empty()) {

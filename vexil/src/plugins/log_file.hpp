@@ -12,6 +12,7 @@ namespace vexil {
 class SizeLimitedFile {
   public:
     // Creates the folder when missing; a file already at the limit or above is begun afresh.
+    // Anything but a regular file at the path fails, without waiting on it.
     static std::expected<SizeLimitedFile, std::string> open(std::filesystem::path path,
                                                             std::uint64_t limit);
     SizeLimitedFile(SizeLimitedFile&& other) noexcept;
@@ -20,7 +21,8 @@ class SizeLimitedFile {
     SizeLimitedFile& operator=(const SizeLimitedFile&) = delete;
     ~SizeLimitedFile();
 
-    // Writes the record whole, or fails with the system's text. Not thread-safe.
+    // Writes the record whole, or fails with the system's text. A file (or folder) deleted
+    // meanwhile is made again first. Not thread-safe.
     std::expected<void, std::string> write(std::string_view record);
 
     const std::filesystem::path& path() const { return path_; }

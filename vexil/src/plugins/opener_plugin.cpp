@@ -11,7 +11,7 @@ class OpenerPlugin final : public Plugin {
   public:
     std::string name() const override { return "opener"; }
     std::string init_script() const override {
-        return page_scripts::with_shell_invoke(page_scripts::link_opener());
+        return std::string(page_scripts::link_opener());
     }
 };
 

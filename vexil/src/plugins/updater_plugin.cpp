@@ -1,13 +1,66 @@
+#include <fmt/format.h>
+
+#include <deque>
+#include <mutex>
+
+#include "plugins/updater/check.hpp"
+#include "plugins/updater/install.hpp"
+#include "plugins/updater/workers.hpp"
 #include "plugins/updater_settings.hpp"
+#include "vexil/args.hpp"
 #include "vexil/plugins.hpp"
 
 namespace vexil {
 namespace {
 
+// Updates found by recent checks, by resource id. The page downloads the one its latest check
+// found, so a few are plenty; older ids are forgotten.
+class UpdateTable {
+  public:
+    std::uint64_t add(updater::Update update) {
+        const std::lock_guard lock(mutex_);
+        const auto rid = next_++;
+        entries_.emplace_back(rid, std::make_shared<const updater::Update>(std::move(update)));
+        if (entries_.size() > kKept) entries_.pop_front();
+        return rid;
+    }
+
+    std::shared_ptr<const updater::Update> find(std::uint64_t rid) const {
+        const std::lock_guard lock(mutex_);
+        for (const auto& [id, update] : entries_) {
+            if (id == rid) return update;
+        }
+        return nullptr;
+    }
+
+  private:
+    static constexpr std::size_t kKept = 8;
+    mutable std::mutex mutex_;
+    std::uint64_t next_ = 1;
+    std::deque<std::pair<std::uint64_t, std::shared_ptr<const updater::Update>>> entries_;
+};
+
+// What the operations share; they outlive a call's thread, never the plug-in's workers.
+struct UpdaterState {
+    updater::UpdaterConfig config;
+    std::shared_ptr<InstallerLauncher> launcher;
+    UpdateTable updates;
+    // Does not own the application: an update still running at exit keeps nothing alive.
+    AppHandle app;
+};
+
 // Reads its endpoints and public key from the plug-in settings when it is set up, and refuses
-// a section it cannot read or an endpoint that is not HTTPS, which stops the start-up.
+// a section it cannot read or an endpoint that is not HTTPS, which stops the start-up. Checks
+// and installations run on threads of their own; the calls answer when they are done.
 class UpdaterPlugin final : public Plugin {
   public:
+    explicit UpdaterPlugin(std::shared_ptr<InstallerLauncher> launcher)
+        : state_(std::make_shared<UpdaterState>()) {
+        state_->launcher = launcher ? std::move(launcher) : desktop_package_launcher();
+    }
+
+    ~UpdaterPlugin() override { workers_.stop(); }
+
     std::string name() const override { return "updater"; }
 
     std::expected<void, std::string> initialize(const AppHandle& app) override {
@@ -15,16 +68,73 @@ class UpdaterPlugin final : public Plugin {
         const auto section = sections.find(name());
         auto settings = read_updater_settings(section == sections.end() ? Json() : section->second);
         if (!settings) return std::unexpected(settings_error(name(), settings.error()));
-        settings_ = std::move(*settings);
+        auto& config = state_->config;
+        config.settings = std::move(*settings);
+        config.current_version = app.package().version;
+        config.user_agent =
+            fmt::format("{}/{}", app.package().slug, config.current_version.to_string());
+        state_->app = app;
         return {};
     }
 
+    bool handle(Invoke& call) override {
+        if (call.cmd == "check") {
+            check(call);
+            return true;
+        }
+        if (call.cmd == "download_and_install") {
+            download_and_install(call);
+            return true;
+        }
+        return false;
+    }
+
   private:
-    UpdaterSettings settings_;
+    void check(Invoke& call) {
+        workers_.spawn(
+            [state = state_, responder = std::move(call.responder)](std::stop_token stop) mutable {
+                auto found = updater::check_for_update(state->config, stop);
+                if (!found) {
+                    responder.reject(found.error());
+                } else if (!*found) {
+                    responder.resolve(nullptr);
+                } else {
+                    const auto rid = state->updates.add(**found);
+                    responder.resolve(updater::update_record(**found, rid));
+                }
+            });
+    }
+
+    void download_and_install(Invoke& call) {
+        const std::string command = "plugin:updater|download_and_install";
+        const auto rid = read_arg<std::uint64_t>(call, command, "rid");
+        if (!rid) return call.responder.reject(rid.error());
+        const auto channel = read_arg<std::uint64_t>(call, command, "onEvent");
+        if (!channel) return call.responder.reject(channel.error());
+        auto update = state_->updates.find(*rid);
+        if (!update) return call.responder.reject(fmt::format("resource id {} is invalid", *rid));
+
+        // The events go to the document that made the call, never to one loaded after it.
+        workers_.spawn([state = state_, update = std::move(update),
+                        send = call.app.channel_sender(call.window, *channel),
+                        responder = std::move(call.responder)](std::stop_token stop) mutable {
+            auto done =
+                updater::download_and_install(state->config, *update, send, *state->launcher, stop);
+            if (!done) return responder.reject(done.error());
+            // The installer replaces this program: it ends as soon as the handler runs.
+            responder.resolve(nullptr);
+            state->app.exit(0);
+        });
+    }
+
+    std::shared_ptr<UpdaterState> state_;
+    updater::Workers workers_;
 };
 
 }  // namespace
 
-std::unique_ptr<Plugin> plugins::updater() { return std::make_unique<UpdaterPlugin>(); }
+std::unique_ptr<Plugin> plugins::updater(std::shared_ptr<InstallerLauncher> launcher) {
+    return std::make_unique<UpdaterPlugin>(std::move(launcher));
+}
 
 }  // namespace vexil

@@ -57,6 +57,10 @@ std::expected<UpdaterSettings, std::string> read_updater_settings(const Json& se
     settings.endpoints = std::move(*urls);
     if (!pubkey->is_string()) return std::unexpected(json_wrong_type(*pubkey, "a string"));
     settings.pubkey = pubkey->get<std::string>();
+    if (const auto ca = section.find("ca_file"); ca != section.end()) {
+        if (!ca->is_string()) return std::unexpected(json_wrong_type(*ca, "a string"));
+        settings.ca_file = ca->get<std::string>();
+    }
     return settings;
 }
 

@@ -11,6 +11,9 @@ namespace vexil {
 struct UpdaterSettings {
     std::vector<std::string> endpoints;  // tried in order
     std::string pubkey;                  // base64 of a minisign public-key text
+    // A PEM file of extra certificate authorities to trust besides the system's store; only a
+    // test build's configuration names one.
+    std::string ca_file;
 };
 
 // Reads and checks the section (null when it is absent). Keys it does not know are skipped.

@@ -1,10 +1,10 @@
 #include "backend/gtk/gtk_backend.hpp"
 
 #include <utility>
-#include <vector>
 
 #include "backend/gtk/automation.hpp"
 #include "backend/gtk/gtk_thread.hpp"
+#include "backend/gtk/ipc_script.hpp"
 #include "backend/gtk/monitor.hpp"
 #include "backend/gtk/scheme_handler.hpp"
 #include "backend/gtk/view_settings.hpp"
@@ -16,13 +16,19 @@
 
 namespace vexil::gtk {
 
-GtkBackend::GtkBackend(GObjectPtr<WebKitWebContext> context, bool automation,
-                       std::vector<const char*> set_for_webkit)
+GtkBackend::GtkBackend(GObjectPtr<WebKitWebContext> context, bool automation, JscEnvironment jsc,
+                       CrashLimit crash_limit)
     : host_(std::make_unique<WindowHost>()),
       context_(std::move(context)),
       settings_(make_view_settings(automation)),
-      set_for_webkit_(std::move(set_for_webkit)) {
+      jsc_(std::move(jsc)),
+      recovery_(*host_, ViewShared{context_.get(), settings_.get()}, jsc_, crash_limit,
+                [this](int code) { loop_.quit(code); }) {
     host_->automation = automation;
+    host_->web_process_ended = [this](const NativeWindow& window,
+                                      WebKitWebProcessTerminationReason reason) {
+        recovery_.terminated(window, reason);
+    };
     register_scheme_handler(context_.get(), &host_->events.asset_request);
     if (automation) serve_automation(context_.get(), *host_);
 }
@@ -31,6 +37,7 @@ GtkBackend::~GtkBackend() {
     VEXIL_ASSERT_GTK_THREAD();
     // The core is going away: nothing is reported while the remaining windows are destroyed.
     host_->events = BackendEvents{};
+    host_->web_process_ended = nullptr;
     std::vector<GtkWidget*> windows;
     for (const auto& [label, window] : host_->windows) {
         if (window->window != nullptr) windows.push_back(GTK_WIDGET(window->window));
@@ -43,11 +50,11 @@ void GtkBackend::set_events(BackendEvents events) {
     host_->events = std::move(events);
 }
 
-int GtkBackend::run(std::function<void()> ready) { return loop_.run(std::move(ready)); }
+int GtkBackend::run(LoopTask ready) { return loop_.run(std::move(ready)); }
 
 void GtkBackend::quit(int code) { loop_.quit(code); }
 
-bool GtkBackend::post(std::function<void()> fn) { return loop_.post(std::move(fn)); }
+bool GtkBackend::post(LoopTask fn) { return loop_.post(std::move(fn)); }
 
 std::expected<void, std::string> GtkBackend::create_window(const WindowConfig& config,
                                                            const std::string& init_script) {
@@ -56,14 +63,15 @@ std::expected<void, std::string> GtkBackend::create_window(const WindowConfig& c
     if (!created) return std::unexpected(std::move(created.error()));
     // WebKit starts its network and web processes with the first view's load; programs started
     // later (a mail program, a browser, an installer) get the environment without these settings.
-    for (const char* const name : std::exchange(set_for_webkit_, {})) g_unsetenv(name);
+    if (std::exchange(jsc_in_environment_, false)) jsc_.take();
     return {};
 }
 
-void GtkBackend::evaluate_script(const std::string& label, const std::string& script) {
+void GtkBackend::deliver(const std::string& label, const Json& message) {
     VEXIL_ASSERT_GTK_THREAD();
     const WindowRef window = host_->find(label);
     if (!window || window->view == nullptr) return;
+    const std::string script = deliver_script(message);
     webkit_web_view_evaluate_javascript(window->view, script.data(),
                                         static_cast<gssize>(script.size()), nullptr, nullptr,
                                         nullptr, nullptr, nullptr);

@@ -1,10 +1,11 @@
 #pragma once
 #include <memory>
-#include <vector>
 
 #include "backend/gtk/gobject_ptr.hpp"
+#include "backend/gtk/jsc_environment.hpp"
 #include "backend/gtk/main_loop.hpp"
 #include "backend/gtk/native_window.hpp"
+#include "backend/gtk/web_process_recovery.hpp"
 #include "vexil/backend.hpp"
 #include "vexil/gtk.hpp"
 
@@ -13,19 +14,18 @@ namespace vexil::gtk {
 // Windows and web views on GTK 3 and WebKitGTK; everything but post() on the GTK thread.
 class GtkBackend final : public Backend {
   public:
-    // `set_for_webkit`: environment variables put there for WebKit's processes only, removed
-    // once they have started.
-    GtkBackend(GObjectPtr<WebKitWebContext> context, bool automation,
-               std::vector<const char*> set_for_webkit);
+    // `jsc`: the settings for WebKit's processes, already in the environment for the first.
+    GtkBackend(GObjectPtr<WebKitWebContext> context, bool automation, JscEnvironment jsc,
+               CrashLimit crash_limit = {});
     ~GtkBackend() override;
 
     void set_events(BackendEvents events) override;
-    int run(std::function<void()> ready) override;
+    int run(LoopTask ready) override;
     void quit(int code) override;
-    bool post(std::function<void()> fn) override;
+    bool post(LoopTask fn) override;
     std::expected<void, std::string> create_window(const WindowConfig& config,
                                                    const std::string& init_script) override;
-    void evaluate_script(const std::string& label, const std::string& script) override;
+    void deliver(const std::string& label, const Json& message) override;
     void apply(const std::string& label, const WindowOp& op) override;
     std::optional<MonitorInfo> current_monitor(const std::string& label) override;
     std::optional<WindowState> window_state(const std::string& label) override;
@@ -38,7 +38,9 @@ class GtkBackend final : public Backend {
     MainLoop loop_;
     GObjectPtr<WebKitWebContext> context_;
     GObjectPtr<WebKitSettings> settings_;
-    std::vector<const char*> set_for_webkit_;
+    JscEnvironment jsc_;
+    bool jsc_in_environment_ = true;  // until the first view has started WebKit's processes
+    WebProcessRecovery recovery_;
 };
 
 }  // namespace vexil::gtk

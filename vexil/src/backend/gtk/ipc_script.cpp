@@ -1,30 +1,21 @@
 #include "backend/gtk/ipc_script.hpp"
 
-#include "vexil/json.hpp"
+#include "core/ipc_client.hpp"
 
 namespace vexil::gtk {
 
 std::string ipc_script(const std::string& label, const std::string& init_script) {
-    // The handler is captured before any page script runs, so replacing window.webkit later
-    // cannot redirect post(). `label` and `post` are read-only and the property itself cannot be
-    // redefined; the object stays extensible because the bridge adds `deliver` to it.
-    std::string script = R"js((() => {
-  const handler = window.webkit.messageHandlers.)js";
-    script += kMessageHandler;
-    script += R"js(;
-  const postMessage = handler.postMessage.bind(handler);
-  const ipc = {};
-  Object.defineProperties(ipc, {
-    label: { value: )js";
-    script += Json(label).dump(-1, ' ', false, Json::error_handler_t::replace);
-    script += R"js(, enumerable: true },
-    post: { value: (text) => postMessage(String(text)), enumerable: true },
-  });
-  Object.defineProperty(window, 'vexilIpc', { value: ipc, enumerable: true });
-})();
-)js";
+    std::string script =
+        ipc::install_client(label, std::string("window.webkit.messageHandlers.") + kMessageHandler);
     script += init_script;
     return script;
+}
+
+std::string deliver_script(const Json& message) {
+    // JSON text is a JavaScript expression; invalid UTF-8 from native code is replaced rather
+    // than failing the delivery.
+    return "window.vexilIpc.deliver(" +
+           message.dump(-1, ' ', false, Json::error_handler_t::replace) + ")";
 }
 
 }  // namespace vexil::gtk

@@ -1,5 +1,9 @@
 #include "backend/gtk/main_loop.hpp"
 
+#include <glib-unix.h>
+
+#include <array>
+#include <csignal>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -11,8 +15,25 @@ namespace vexil::gtk {
 struct MainLoop::Task {
     MainLoop* loop;
     guint id = 0;
-    std::function<void()> fn;
+    LoopTask fn;
 };
+
+namespace {
+
+struct StopSignal {
+    MainLoop* loop;
+    int number;
+};
+
+// A request to stop ends the loop as the last window closing does, so that everything is torn
+// down in order; the code says which signal it was, as a shell reports a process it killed.
+gboolean on_stop_signal(gpointer data) {
+    const auto& stop = *static_cast<const StopSignal*>(data);
+    stop.loop->quit(128 + stop.number);
+    return G_SOURCE_CONTINUE;
+}
+
+}  // namespace
 
 MainLoop::MainLoop() : loop_(g_main_loop_new(nullptr, FALSE)) {}
 
@@ -21,7 +42,7 @@ MainLoop::~MainLoop() {
     g_main_loop_unref(loop_);
 }
 
-bool MainLoop::post(std::function<void()> fn) {
+bool MainLoop::post(LoopTask fn) {
     auto task = std::make_unique<Task>(Task{this, 0, std::move(fn)});
     const std::scoped_lock lock(mutex_);
     if (!accepting_) return false;
@@ -46,9 +67,14 @@ void MainLoop::destroy(gpointer data) {
     const std::unique_ptr<Task> owned(static_cast<Task*>(data));
 }
 
-int MainLoop::run(std::function<void()> ready) {
+int MainLoop::run(LoopTask ready) {
     VEXIL_ASSERT_GTK_THREAD();
+    std::array stops{StopSignal{this, SIGTERM}, StopSignal{this, SIGINT}};
+    std::vector<guint> watches;
+    for (auto& stop : stops)
+        watches.push_back(g_unix_signal_add(stop.number, on_stop_signal, &stop));
     if (!exit_code_ && post(std::move(ready))) g_main_loop_run(loop_);
+    for (const guint watch : watches) g_source_remove(watch);
     {
         const std::scoped_lock lock(mutex_);
         accepting_ = false;

@@ -1,10 +1,11 @@
 #pragma once
 #include <glib.h>
 
-#include <functional>
 #include <mutex>
 #include <optional>
 #include <set>
+
+#include "vexil/loop_task.hpp"
 
 namespace vexil::gtk {
 
@@ -17,10 +18,11 @@ class MainLoop {
     MainLoop& operator=(const MainLoop&) = delete;
 
     // From any thread: queues `fn` for the loop; false once quit() has been called.
-    bool post(std::function<void()> fn);
+    bool post(LoopTask fn);
 
-    // Runs `ready` from the loop, then the loop until quit(); returns quit()'s code.
-    int run(std::function<void()> ready);
+    // Runs `ready` from the loop, then the loop until quit(); returns quit()'s code. SIGTERM and
+    // SIGINT end the loop too, with 128 + the signal's number.
+    int run(LoopTask ready);
     void quit(int code);
 
   private:

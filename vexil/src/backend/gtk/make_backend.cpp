@@ -1,11 +1,10 @@
 #include <gtk/gtk.h>
 
 #include <cstdlib>
-#include <vector>
 
 #include "backend/gtk/gtk_backend.hpp"
 #include "backend/gtk/gtk_thread.hpp"
-#include "backend/gtk/tuning.hpp"
+#include "backend/gtk/jsc_environment.hpp"
 #include "backend/gtk/web_context.hpp"
 #include "vexil/gtk.hpp"
 
@@ -14,17 +13,13 @@ namespace vexil::gtk {
 std::expected<std::unique_ptr<Backend>, std::string> make_backend(Options options) {
     // Before GTK starts any thread of its own and before WebKit starts its processes; a value
     // the user has set is kept.
-    std::vector<const char*> set_here;
-    for (const auto& [name, value] : kJscSettings) {
-        if (g_getenv(name) != nullptr) continue;
-        g_setenv(name, value, TRUE);
-        set_here.push_back(name);
-    }
+    const JscEnvironment jsc;
+    jsc.put();
     // Windows must be placed and kept above others, which only X11 allows (XWayland on Wayland).
     gdk_set_allowed_backends("x11");
-    // WM_CLASS (name, class), by which desktops match the windows to the desktop entry's
-    // StartupWMClass. The name is the program name, set before GTK reads it.
-    g_set_prgname("kestrelpad");
+    // WM_CLASS (name, class). The name is the program name, set before GTK reads it; without
+    // one GTK keeps its own defaults.
+    if (!options.program_name.empty()) g_set_prgname(options.program_name.c_str());
     if (!gtk_init_check(nullptr, nullptr)) {
         const char* const display = std::getenv("DISPLAY");
         return std::unexpected(std::string("cannot start GTK: no X11 display could be opened") +
@@ -34,12 +29,12 @@ std::expected<std::unique_ptr<Backend>, std::string> make_backend(Options option
     }
     // GTK's start-up replaces the class with the capitalised program name; set after it and
     // before any window exists.
-    gdk_set_program_class("kestrelpad");
+    if (!options.window_class.empty()) gdk_set_program_class(options.window_class.c_str());
     record_gtk_thread();
     auto context = make_web_context(options.data_dir, options.automation);
     if (!context) return std::unexpected(std::move(context.error()));
-    return std::make_unique<GtkBackend>(std::move(*context), options.automation,
-                                        std::move(set_here));
+    return std::make_unique<GtkBackend>(std::move(*context), options.automation, std::move(jsc),
+                                        options.crash_limit);
 }
 
 }  // namespace vexil::gtk

@@ -33,6 +33,9 @@ struct NativeWindow {
     std::string label;
     GtkWindow* window = nullptr;
     WebKitWebView* view = nullptr;
+    // The page the view was made for; a view that replaces a dead one loads it again (WebKit
+    // forgets a view's address when its web process ends).
+    std::string page_uri;
     bool resizable = true;
     std::optional<ButtonPress> last_press;
     // Where a hidden window will be shown again; GTK forgets the place of an unmapped window.
@@ -52,6 +55,8 @@ using WindowRef = std::shared_ptr<NativeWindow>;
 // What windows report to: the core's callbacks and the table of live windows.
 struct WindowHost {
     BackendEvents events;
+    // The web process of a window's view has ended.
+    std::function<void(const NativeWindow&, WebKitWebProcessTerminationReason)> web_process_ended;
     bool automation = false;
     std::map<std::string, WindowRef, std::less<>> windows;
     std::vector<std::string> order;  // labels in creation order

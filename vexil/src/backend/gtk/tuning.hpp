@@ -15,9 +15,7 @@ inline constexpr WebKitCacheModel kCacheModel = WEBKIT_CACHE_MODEL_DOCUMENT_BROW
 inline constexpr WebKitHardwareAccelerationPolicy kAcceleration =
     WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER;
 
-// JavaScriptCore's settings for WebKit's processes, which take them from the environment only.
-// They are set while those processes start (a value the user has set is kept) and removed once
-// they have, so that programs started later do not inherit them.
+// JavaScriptCore's settings for WebKit's processes (see jsc_environment.hpp).
 //
 // Chosen on the whole workload (bench/jsc/compare.sh): start, memory, the main page with a year
 // of tasks and with the largest store, ticking one task off, and a 1 Hz send_time_update stream.

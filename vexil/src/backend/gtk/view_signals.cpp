@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "backend/gtk/context_menu.hpp"
 #include "backend/gtk/gobject_ptr.hpp"
 #include "backend/gtk/gtk_thread.hpp"
 #include "backend/gtk/ipc_script.hpp"
@@ -89,6 +90,13 @@ gboolean on_button_press(GtkWidget*, GdkEventButton* event, gpointer data) {
     return FALSE;
 }
 
+void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
+                               gpointer data) {
+    VEXIL_ASSERT_GTK_THREAD();
+    const NativeWindow& w = record(data);
+    if (w.host != nullptr && w.host->web_process_ended) w.host->web_process_ended(w, reason);
+}
+
 // The automation closes a browsing context through its view: the window goes with it.
 void on_close(WebKitWebView*, gpointer data) {
     VEXIL_ASSERT_GTK_THREAD();
@@ -102,12 +110,17 @@ void connect_view_signals(const WindowRef& window, WebKitUserContentManager* con
     const std::string detailed = std::string("script-message-received::") + kMessageHandler;
     connect(content, detailed.c_str(), G_CALLBACK(on_script_message), window);
     webkit_user_content_manager_register_script_message_handler(content, kMessageHandler);
+    connect_web_view_signals(window);
+}
 
+void connect_web_view_signals(const WindowRef& window) {
     WebKitWebView* const view = window->view;
     connect(view, "load-changed", G_CALLBACK(on_load_changed), window);
     connect(view, "decide-policy", G_CALLBACK(on_decide_policy), window);
     connect(view, "create", G_CALLBACK(on_create), window);
     connect(view, "button-press-event", G_CALLBACK(on_button_press), window);
+    connect(view, "context-menu", G_CALLBACK(on_context_menu), window);
+    connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), window);
     if (window->host != nullptr && window->host->automation) {
         connect(view, "close", G_CALLBACK(on_close), window);
     }

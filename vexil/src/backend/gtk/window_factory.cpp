@@ -3,6 +3,7 @@
 #include "backend/gtk/gobject_ptr.hpp"
 #include "backend/gtk/gtk_thread.hpp"
 #include "backend/gtk/ipc_script.hpp"
+#include "backend/gtk/transparency.hpp"
 #include "backend/gtk/view_signals.hpp"
 #include "backend/gtk/web_context.hpp"
 #include "backend/gtk/window_flags.hpp"
@@ -11,9 +12,13 @@
 namespace vexil::gtk {
 namespace {
 
+// Related to the first live window's view (unless that is the view being replaced), so that
+// one web process serves every page.
 WebKitWebView* make_view(WindowHost& host, const ViewShared& shared,
-                         WebKitUserContentManager* content) {
-    const WindowRef related = host.first();
+                         WebKitUserContentManager* content,
+                         const NativeWindow* replacing = nullptr) {
+    WindowRef related = host.first();
+    if (related.get() == replacing) related = nullptr;
     // Floating reference: the window's container sinks it.
     return WEBKIT_WEB_VIEW(g_object_new(
         WEBKIT_TYPE_WEB_VIEW, "settings", shared.settings, "user-content-manager", content,
@@ -21,16 +26,6 @@ WebKitWebView* make_view(WindowHost& host, const ViewShared& shared,
         related ? "related-view" : "web-context",
         related ? static_cast<gpointer>(related->view) : static_cast<gpointer>(shared.context),
         nullptr));
-}
-
-void make_transparent(GtkWindow* window, WebKitWebView* view) {
-    GdkScreen* const screen = gtk_widget_get_screen(GTK_WIDGET(window));
-    if (GdkVisual* const visual = gdk_screen_get_rgba_visual(screen)) {
-        gtk_widget_set_visual(GTK_WIDGET(window), visual);
-    }
-    gtk_widget_set_app_paintable(GTK_WIDGET(window), TRUE);
-    const GdkRGBA clear{0, 0, 0, 0};
-    webkit_web_view_set_background_color(view, &clear);
 }
 
 }  // namespace
@@ -70,11 +65,32 @@ std::expected<WindowRef, std::string> create_native_window(WindowHost& host,
     connect_window_signals(window);
     connect_view_signals(window, content.get());
 
-    const std::string uri =
-        std::string(kOrigin) + (config.url.starts_with('/') ? "" : "/") + config.url;
-    webkit_web_view_load_uri(view, uri.c_str());
+    window->page_uri = std::string(kOrigin) + (config.url.starts_with('/') ? "" : "/") + config.url;
+    webkit_web_view_load_uri(view, window->page_uri.c_str());
     if (config.visible) gtk_widget_show(GTK_WIDGET(win));
     return window;
+}
+
+void replace_view(WindowHost& host, const ViewShared& shared, const WindowRef& window) {
+    VEXIL_ASSERT_GTK_THREAD();
+    WebKitWebView* const old = window->view;
+    if (window->window == nullptr || old == nullptr) return;
+    // The content manager carries the page scripts and the message handler over to the new view.
+    const auto content = GObjectPtr<WebKitUserContentManager>(
+        WEBKIT_USER_CONTENT_MANAGER(g_object_ref(webkit_web_view_get_user_content_manager(old))));
+    GdkRGBA background{};
+    webkit_web_view_get_background_color(old, &background);
+
+    WebKitWebView* const view = make_view(host, shared, content.get(), window.get());
+    window->view = nullptr;
+    gtk_container_remove(GTK_CONTAINER(window->window), GTK_WIDGET(old));
+    window->view = view;
+    gtk_container_add(GTK_CONTAINER(window->window), GTK_WIDGET(view));
+    webkit_web_view_set_background_color(view, &background);
+    gtk_widget_show(GTK_WIDGET(view));
+    gtk_widget_grab_focus(GTK_WIDGET(view));
+    connect_web_view_signals(window);
+    webkit_web_view_load_uri(view, window->page_uri.c_str());
 }
 
 }  // namespace vexil::gtk

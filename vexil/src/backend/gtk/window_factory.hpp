@@ -19,4 +19,9 @@ std::expected<WindowRef, std::string> create_native_window(WindowHost& host,
                                                            const WindowConfig& config,
                                                            const std::string& init_script);
 
+// Gives the window a new web view in place of one whose web process has ended, loading the page
+// the old one showed. A reload would give each view a web process of its own; a new view shares
+// the first live view's.
+void replace_view(WindowHost& host, const ViewShared& shared, const WindowRef& window);
+
 }  // namespace vexil::gtk

@@ -11,9 +11,15 @@ gint logical(double value) { return static_cast<gint>(std::lround(value)); }
 
 void apply_window_config(GtkWindow* window, const WindowConfig& config) {
     gtk_window_set_title(window, config.title.c_str());
-    // For a window the user cannot resize, GTK also holds it at this size.
+    // For a window the user cannot resize, GTK also holds it at this size. It would make such a
+    // window 200 x 200 at least while its page reports no size of its own (a page that fills
+    // its window exactly), unless the window asks for its size outright.
     gtk_window_set_default_size(window, logical(config.width), logical(config.height));
     gtk_window_set_resizable(window, config.resizable);
+    if (!config.resizable) {
+        gtk_widget_set_size_request(GTK_WIDGET(window), logical(config.width),
+                                    logical(config.height));
+    }
     gtk_window_set_decorated(window, config.decorations);
     gtk_window_set_deletable(window, config.closable);
     gtk_window_set_keep_above(window, config.always_on_top);

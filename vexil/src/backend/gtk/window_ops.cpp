@@ -57,8 +57,12 @@ struct Apply {
     void operator()(const op::SetSize& o) const {
         const gint width = logical(o.size.width);
         const gint height = logical(o.size.height);
-        // GTK never makes a fixed-size window smaller than its default size.
-        if (!w.resizable) gtk_window_set_default_size(win(), width, height);
+        // GTK never makes a fixed-size window smaller than its default size or its size
+        // request (see apply_window_config).
+        if (!w.resizable) {
+            gtk_window_set_default_size(win(), width, height);
+            gtk_widget_set_size_request(GTK_WIDGET(win()), width, height);
+        }
         gtk_window_resize(win(), width, height);
     }
     void operator()(const op::SetPosition& o) const {

@@ -5,10 +5,6 @@
 #include "vexil/headless.hpp"
 
 namespace vexil {
-namespace {
-constexpr std::string_view kDeliverPrefix = "window.vexilIpc.deliver(";
-}
-
 HeadlessBackend::HeadlessBackend() = default;
 HeadlessBackend::~HeadlessBackend() = default;
 
@@ -17,7 +13,7 @@ void HeadlessBackend::set_events(BackendEvents events) {
     events_ = std::move(events);
 }
 
-int HeadlessBackend::run(std::function<void()> ready) {
+int HeadlessBackend::run(LoopTask ready) {
     {
         const std::lock_guard lock(mutex_);
         running_ = true;
@@ -52,7 +48,7 @@ void HeadlessBackend::quit(int code) {
     wake_.notify_all();
 }
 
-bool HeadlessBackend::post(std::function<void()> fn) {
+bool HeadlessBackend::post(LoopTask fn) {
     const std::lock_guard lock(mutex_);
     if (!accepting_) return false;
     if (swallow_) return true;
@@ -85,7 +81,7 @@ std::expected<void, std::string> HeadlessBackend::create_window(const WindowConf
     return {};
 }
 
-void HeadlessBackend::evaluate_script(const std::string& label, const std::string& script) {
+void HeadlessBackend::deliver(const std::string& label, const Json& message) {
     Page page;
     {
         const std::lock_guard lock(mutex_);
@@ -93,10 +89,7 @@ void HeadlessBackend::evaluate_script(const std::string& label, const std::strin
         if (it == pages_.end() || !windows_.contains(label)) return;
         page = it->second;
     }
-    if (!script.starts_with(kDeliverPrefix) || !script.ends_with(')')) return;
-    const auto body = std::string_view(script).substr(kDeliverPrefix.size(),
-                                                      script.size() - kDeliverPrefix.size() - 1);
-    page(Json::parse(body));
+    page(message);
 }
 
 void HeadlessBackend::apply(const std::string& label, const WindowOp& op) {
@@ -166,6 +159,18 @@ void HeadlessBackend::page_post(const std::string& label, std::string text,
             events = events_;
         }
         if (events.message) events.message(label, address, std::move(text));
+    });
+}
+
+void HeadlessBackend::reload(const std::string& label) {
+    post([this, label] {
+        BackendEvents events;
+        {
+            const std::lock_guard lock(mutex_);
+            if (!windows_.contains(label)) return;
+            events = events_;
+        }
+        if (events.page_loading) events.page_loading(label);
     });
 }
 

@@ -1,8 +1,8 @@
 // Takes over clicks on links that would open elsewhere (target "_blank", or Ctrl or Shift
 // held) and hands their address to the link opener instead of letting the page navigate.
 (() => {
-  const invoke = window.vexilIpc && window.vexilIpc[Symbol.for('vexil.shellInvoke')];
-  if (typeof invoke !== 'function') return;
+  const ipc = window.vexilIpc;
+  if (!ipc) return;
   const PROTOCOLS = ['http:', 'https:', 'mailto:', 'tel:'];
 
   const linkOf = (event) => {
@@ -20,6 +20,6 @@
     if (!PROTOCOLS.includes(link.protocol)) return;
     event.preventDefault();
     // Not awaited: the answer (a refusal in this program) changes nothing on the page.
-    invoke('plugin:opener|open_url', { url: link.href }).catch(() => {});
+    ipc.invoke('plugin:opener|open_url', { url: link.href }).catch(() => {});
   });
 })();

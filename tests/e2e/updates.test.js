@@ -1,0 +1,348 @@
+// The update check and installation in the real program: the test build asks a local HTTPS
+// server (run here, with a certificate authority made here) and verifies against the test key;
+// a fake handler for Debian packages, registered in the test's own XDG folders, stands in for
+// the system's installer. The product build's own automatic check must fail on this machine.
+import { after, before, describe, it } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync, spawn } from 'node:child_process';
+import {
+  chmodSync,
+  existsSync,
+  mkdirSync,
+  mkdtempSync,
+  readFileSync,
+  readdirSync,
+  rmSync,
+  writeFileSync,
+} from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { By } from 'selenium-webdriver';
+import { buildDir, startSession, testUpdateProgram, waitUntil } from './harness.js';
+
+const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
+const PORT = 47813; // the test build's endpoint
+const PACKAGE_SIZE = 1_000_000;
+const TEST_KEY = path.join(root, 'tests/native/updater_test_key.key');
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// A Debian package's archive header with its first member, filled up to `size` bytes.
+function debianPackage(size) {
+  const head = '!<arch>\ndebian-binary   1700000000  0     0     100644  4         `\n2.0\n';
+  return Buffer.concat([Buffer.from(head), Buffer.alloc(size - head.length, 'x')]);
+}
+
+// Base64 of the minisign signature of `file` made with the secret key `key`.
+function sign(file, key) {
+  execFileSync('minisign', ['-S', '-s', key, '-m', file, '-t', 'test release'], {
+    stdio: 'ignore',
+  });
+  return readFileSync(`${file}.minisig`).toString('base64');
+}
+
+// The files the server sends and the server itself, on the test build's port. The certificate
+// authority goes where the test build reads it.
+async function startUpdateServer() {
+  const dir = mkdtempSync(path.join(os.tmpdir(), 'kestrel-e2e-updates-'));
+  const caDir = path.join(buildDir, 'testupdate');
+  mkdirSync(caDir, { recursive: true });
+  const sh = (script) => execFileSync('sh', ['-c', script], { cwd: dir, stdio: 'ignore' });
+  sh(
+    'openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes' +
+      ' -keyout ca.key -out ca.pem -days 2 -subj /CN=e2e-update-ca' +
+      ' && openssl req -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes' +
+      ' -keyout server.key -out server.csr -subj /CN=127.0.0.1' +
+      " && printf 'subjectAltName=IP:127.0.0.1\\n' > san.ext" +
+      ' && openssl x509 -req -in server.csr -CA ca.pem -CAkey ca.key -CAcreateserial' +
+      ' -out server.pem -days 2 -extfile san.ext',
+  );
+  writeFileSync(path.join(caDir, 'ca.pem'), readFileSync(path.join(dir, 'ca.pem')));
+
+  const put = (name, bytes) => (writeFileSync(path.join(dir, name), bytes), path.join(dir, name));
+  const pkg = debianPackage(PACKAGE_SIZE);
+  const files = {
+    deb: put('app.deb', pkg),
+    head: put('head.deb', pkg.subarray(0, PACKAGE_SIZE / 2)),
+  };
+  files.sig = sign(files.deb, TEST_KEY);
+  execFileSync('minisign', ['-G', '-W', '-p', 'other.pub', '-s', 'other.key'], {
+    cwd: dir,
+    stdio: 'ignore',
+  });
+  files.otherSig = sign(put('copy.deb', pkg), path.join(dir, 'other.key'));
+
+  const routes = path.join(dir, 'routes.json');
+  writeFileSync(routes, '{}');
+  const server = spawn(
+    'python3',
+    [
+      path.join(root, 'tests/native/updater_server.py'),
+      ...['--cert', path.join(dir, 'server.pem'), '--key', path.join(dir, 'server.key')],
+      ...['--routes', routes, '--port', String(PORT), '--lifetime', '600'],
+    ],
+    { stdio: ['ignore', 'pipe', 'ignore'] },
+  );
+  await new Promise((resolve, reject) => {
+    server.stdout.once('data', resolve);
+    server.once('exit', () => reject(new Error(`the update server did not start on ${PORT}`)));
+  });
+  return {
+    pkg,
+    files,
+    setRoutes: (table) => writeFileSync(routes, JSON.stringify(table)),
+    stop() {
+      server.kill('SIGTERM');
+      rmSync(dir, { recursive: true, force: true });
+    },
+  };
+}
+
+// A manifest offering 1.2.0 at `pkgPath` on the server, under the platform keys given.
+function latest(pkgPath, signature, { version = '1.2.0', keys = ['linux-x86_64-deb'] } = {}) {
+  const platforms = Object.fromEntries(
+    keys.map((key) => [key, { url: `{{origin}}${pkgPath}`, signature }]),
+  );
+  return { body: JSON.stringify({ version, notes: 'Faster', platforms }) };
+}
+
+// A home whose desktop opens Debian packages with a script that keeps what it receives, and a
+// temporary folder of its own for the updater's downloads.
+function homeWithHandler() {
+  const home = mkdtempSync(path.join(os.tmpdir(), 'kestrel-e2e-updates-home-'));
+  for (const sub of ['data/applications', 'config', 'tmp']) {
+    mkdirSync(path.join(home, sub), { recursive: true });
+  }
+  const handler = path.join(home, 'handler.sh');
+  writeFileSync(
+    handler,
+    `#!/bin/sh\ncp "$1" "${home}/received.part" && mv "${home}/received.part" "${home}/received.deb"\n`,
+  );
+  chmodSync(handler, 0o755);
+  writeFileSync(
+    path.join(home, 'data/applications/fake-installer.desktop'),
+    '[Desktop Entry]\nType=Application\nName=Fake installer\n' +
+      `Exec=${handler} %f\nMimeType=application/vnd.debian.binary-package;\n`,
+  );
+  writeFileSync(
+    path.join(home, 'config/mimeapps.list'),
+    '[Default Applications]\napplication/vnd.debian.binary-package=fake-installer.desktop\n',
+  );
+  return home;
+}
+
+const received = (home) => path.join(home, 'received.deb');
+const downloadsLeft = (home) =>
+  readdirSync(path.join(home, 'tmp')).filter((n) => n.startsWith('vexil-update-'));
+
+async function startTestBuild(home) {
+  const session = await startSession({
+    executable: testUpdateProgram,
+    home,
+    env: { TMPDIR: path.join(home, 'tmp') },
+  });
+  // The automatic check, 3 s after start, runs against whatever the server offers then.
+  await session.app.out.waitFor('Check update completed', 20000);
+  return session;
+}
+
+const script = (session, text) => session.driver.executeScript(text);
+const statusText = (session) =>
+  script(session, "return document.querySelector('.menu-update-status p')?.innerText ?? null");
+const bannerShown = async (session) =>
+  (await session.driver.findElements(By.css('.update-notification'))).length > 0;
+
+async function openMenu(session) {
+  if ((await session.driver.findElements(By.css('.floating-menu-dropdown'))).length === 0) {
+    await session.driver.findElement(By.css('.floating-menu-btn')).click();
+  }
+}
+
+async function checkFromMenu(session) {
+  await openMenu(session);
+  await session.driver.findElement(By.css('.floating-menu-dropdown .menu-item')).click();
+  await waitUntil(
+    () =>
+      script(
+        session,
+        "return !document.querySelector('.floating-menu-dropdown .menu-item').disabled",
+      ),
+    'the check to end',
+    20000,
+  );
+  return statusText(session);
+}
+
+const failed = (prefix, text) => `${prefix}${text}\n\n详细信息:\n${text}`;
+
+describe('updates', { timeout: 180000 }, () => {
+  let server;
+  before(async () => {
+    server = await startUpdateServer();
+  });
+  after(() => server?.stop());
+
+  it('the hostile server table, as the page shows it, never starts anything', async (t) => {
+    const home = homeWithHandler();
+    t.after(() => rmSync(home, { recursive: true, force: true }));
+    const session = await startTestBuild(home);
+    t.after(() => session.stop());
+    const { files } = server;
+    const offer = (sig, pkgRoute) => ({ '/latest.json': latest('/pkg', sig), '/pkg': pkgRoute });
+
+    const checks = [
+      [
+        'equal version',
+        { '/latest.json': latest('/pkg', files.sig, { version: '1.0.0' }) },
+        '当前已是最新版本',
+      ],
+      ['204', { '/latest.json': { status: 204 } }, '当前已是最新版本'],
+      ['404', {}, failed('检查更新失败: ', 'Could not fetch a valid release JSON from the remote')],
+      [
+        'not JSON',
+        { '/latest.json': { body: '<html>hello</html>' } },
+        failed('检查更新失败: ', 'Could not fetch a valid release JSON from the remote'),
+      ],
+      [
+        'only Windows keys',
+        {
+          '/latest.json': latest('/pkg', files.sig, {
+            keys: ['windows-x86_64-nsis', 'windows-x86_64'],
+          }),
+        },
+        failed(
+          '检查更新失败: ',
+          "None of the platform keys `linux-x86_64-deb`, `linux-x86_64` was found in the manifest's `platforms` object",
+        ),
+      ],
+    ];
+    for (const [name, routes, status] of checks) {
+      server.setRoutes(routes);
+      assert.equal(await checkFromMenu(session), status, name);
+      assert.equal(await bannerShown(session), false, name);
+    }
+
+    server.setRoutes(offer(files.sig, { body_file: files.deb }));
+    assert.equal(await checkFromMenu(session), '发现新版本 1.2.0\nFaster');
+    assert.equal(await bannerShown(session), true);
+
+    const installs = [
+      [
+        'wrong signature',
+        offer(files.otherSig, { body_file: files.deb }),
+        (s) => s === failed('安装更新失败: ', 'The signature verification failed'),
+      ],
+      [
+        'package redirected to plain http',
+        offer(files.sig, { redirect: 'http://127.0.0.1:{{port}}/pkg' }),
+        (s) => s.startsWith('安装更新失败: ') && s.includes('Protocol "http" not supported'),
+      ],
+      [
+        'truncated download',
+        offer(files.sig, { body_file: files.head, content_length: PACKAGE_SIZE }),
+        (s) =>
+          s.startsWith('安装更新失败: ') &&
+          s.includes('transfer closed with 500000 bytes remaining to read'),
+      ],
+    ];
+    for (const [name, routes, expected] of installs) {
+      server.setRoutes(routes);
+      await openMenu(session);
+      await session.driver.findElement(By.css('.install-update-btn')).click();
+      const status = await waitUntil(
+        async () => {
+          const text = await statusText(session);
+          return text?.startsWith('安装更新失败: ') ? text : null;
+        },
+        `the failure of "${name}"`,
+        20000,
+      );
+      assert.ok(expected(status), `${name}: ${status}`);
+      assert.deepEqual(downloadsLeft(home), [], name);
+    }
+    // Nothing reached the handler, and the program goes on.
+    await sleep(300);
+    assert.equal(existsSync(received(home)), false);
+    assert.equal(session.app.exitCode, null);
+  });
+
+  it('the banner installs: 1,000,000 bytes with the percentage rising, the handler gets the package, the program ends with 0', async (t) => {
+    const home = homeWithHandler();
+    t.after(() => rmSync(home, { recursive: true, force: true }));
+    server.setRoutes({});
+    const session = await startTestBuild(home);
+    t.after(() => session.stop());
+
+    server.setRoutes({
+      '/latest.json': latest('/app.deb', server.files.sig),
+      '/app.deb': { body_file: server.files.deb, chunk: 65536, pace: 0.05 },
+    });
+    assert.equal(await bannerShown(session), false);
+    await checkFromMenu(session);
+    assert.equal(await bannerShown(session), true);
+
+    // Every status text the open menu shows goes to the console, which the program passes on,
+    // so it is kept after the program has ended.
+    await script(
+      session,
+      `new MutationObserver(() => {
+        const p = document.querySelector('.menu-update-status p');
+        if (p && p.textContent !== window.__lastStatus) {
+          window.__lastStatus = p.textContent;
+          console.log('shown status: ' + p.textContent);
+        }
+      }).observe(document.body, { subtree: true, childList: true, characterData: true });`,
+    );
+    // Clicked once it has slid into place.
+    await waitUntil(
+      () =>
+        script(
+          session,
+          "return document.querySelector('.update-notification').getAnimations().length === 0",
+        ),
+      'the banner to settle',
+    );
+    await session.driver.findElement(By.css('.update-notification-btn')).click();
+    await openMenu(session);
+
+    // The timer must not keep the test run alive once the program has ended.
+    const exit = await Promise.race([
+      session.app.exited,
+      new Promise((resolve) => setTimeout(resolve, 30000, null).unref()),
+    ]);
+    assert.deepEqual(exit, { code: 0, signal: null });
+
+    const lines = session.app.err.lines;
+    const percents = lines
+      .map((l) => /CONSOLE LOG Download progress: (\d+)%$/.exec(l)?.[1])
+      .filter(Boolean)
+      .map(Number);
+    assert.ok(percents.length > 3, `progress in chunks: ${percents}`);
+    assert.deepEqual(
+      percents,
+      [...percents].sort((a, b) => a - b),
+    );
+    assert.equal(percents.at(-1), 100);
+    const shown = lines.map((l) => /CONSOLE LOG shown status: (.*)$/.exec(l)?.[1]).filter(Boolean);
+    assert.ok(
+      shown.some((s) => /^正在下载更新... \d+%$/.test(s)),
+      shown.join('\n'),
+    );
+    assert.ok(shown.includes('正在下载更新... 100%'), shown.join('\n'));
+    assert.equal(shown.at(-1), '正在安装更新...');
+
+    await waitUntil(() => existsSync(received(home)), 'the handler to receive the package', 10000);
+    assert.ok(readFileSync(received(home)).equals(server.pkg));
+  });
+});
+
+it('the product build checks three seconds after start, and only reaches the closed proxy', async (t) => {
+  const session = await startSession();
+  t.after(() => session.stop());
+  await session.app.out.waitFor('Check update completed', 20000);
+  await openMenu(session);
+  assert.match(
+    await statusText(session),
+    /^检查更新失败: Failed to connect to 127\.0\.0\.1 port 1 after \d+ ms: Couldn't connect to server\n\n详细信息:\n/,
+  );
+});

@@ -1,0 +1,45 @@
+#pragma once
+#include <webkit2/webkit2.h>
+
+#include <functional>
+#include <set>
+#include <string>
+
+#include "backend/gtk/jsc_environment.hpp"
+#include "backend/gtk/native_window.hpp"
+#include "backend/gtk/window_factory.hpp"
+#include "core/crash_window.hpp"
+#include "vexil/gtk.hpp"
+
+namespace vexil::gtk {
+
+// Brings the pages back when the web process that serves them has ended, and ends the program
+// through `end` when it keeps ending. Lives on the GTK thread, shorter than `host`.
+class WebProcessRecovery {
+  public:
+    // `jsc` outlives this.
+    WebProcessRecovery(WindowHost& host, ViewShared shared, const JscEnvironment& jsc,
+                       CrashLimit limit, std::function<void(int code)> end);
+    ~WebProcessRecovery();
+    WebProcessRecovery(const WebProcessRecovery&) = delete;
+    WebProcessRecovery& operator=(const WebProcessRecovery&) = delete;
+
+    // The web process of `window`'s view has ended. Every view that shared it reports the same
+    // end, one after another: they get new views together, and the end counts once.
+    void terminated(const NativeWindow& window, WebKitWebProcessTerminationReason reason);
+
+  private:
+    static gboolean replace_views(gpointer self);
+
+    WindowHost& host_;
+    ViewShared shared_;
+    const JscEnvironment& jsc_;
+    CrashLimit limit_;
+    CrashWindow crashes_;
+    std::function<void(int)> end_;
+    std::set<std::string> dead_;  // labels of the windows whose views wait to be replaced
+    guint pending_ = 0;           // the queued replacement
+    bool ending_ = false;
+};
+
+}  // namespace vexil::gtk

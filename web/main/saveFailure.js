@@ -1,0 +1,28 @@
+import { dialog, isInShell, log } from '../bridge/index.js';
+import { i18n } from './messages.js';
+
+export function isStorageFull(err) {
+  return err?.name === 'QuotaExceededError';
+}
+
+// What the user is told, in the page's language: storage full, or the error's own text.
+export function saveFailureText(err, t) {
+  const reason = isStorageFull(err) ? t('storage.full') : String(err?.message ?? err);
+  return t('storage.saveFailed') + reason + t('storage.keptUntilSaved');
+}
+
+// Tells the user that the latest changes were not saved, and writes the log's record of it.
+export function reportSaveFailure(err, { t = i18n.global.t } = {}) {
+  const text = saveFailureText(err, t);
+  if (!isInShell()) {
+    console.error(text);
+    return;
+  }
+  const complain = (what) => (e) => console.error(`Could not ${what}:`, e);
+  log
+    .error(`Could not save the tasks: ${err?.name ?? 'Error'}: ${err?.message ?? err}`)
+    .catch(complain('log the failed save'));
+  dialog
+    .message(text, { title: t('storage.saveFailedTitle'), kind: 'error' })
+    .catch(complain('show the failed save'));
+}
