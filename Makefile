@@ -3,7 +3,7 @@ BUILD ?= build
 ASAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc)
 
-.PHONY: deps build run test test-native test-asan test-unit test-browser test-e2e bench package fuzz clean
+.PHONY: deps build run test test-native test-asan test-unit test-browser test-e2e bench bench-jsc package fuzz clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -35,6 +35,10 @@ test-e2e: build
 
 bench: build
 	@bash scripts/bench.sh $(BUILD)
+
+# JavaScriptCore's settings compared on the whole workload; about half an hour.
+bench-jsc: build
+	@bash bench/jsc/compare.sh $(BUILD)
 
 # The program's Debian package, written into $(BUILD)/.
 package: build

@@ -1,20 +1,25 @@
 // Starts a program, times it from exec to the first output line that matches a marker, lets it
-// settle, then sums the private memory (USS: Private_Clean + Private_Dirty) of the program and
-// every process below it (WebKit's web and network processes), and ends them all.
+// settle, then sums the memory of the program and every process below it (WebKit's web and
+// network processes), and ends them all.
 //
 //   startup_measure [--settle MS] [--timeout MS] [--log FILE] --marker REGEX -- PROGRAM [ARGS...]
 //
-// Prints one line: "start_ms=<ms> uss_kib=<KiB> dirty_kib=<KiB> processes=<n> cpu_ms=<ms>".
-// dirty_kib is the Private_Dirty part of the USS, which other programs mapping the same libraries
-// cannot lower; cpu_ms is the processor time the tree had used when the marker came, which other
-// load on the machine disturbs less than the wall time. Exits 1 when the marker never came (the
-// program's output is then in the log file, when one was given).
+// Prints one line: "start_ms=<ms> uss_kib=<KiB> pss_kib=<KiB> dirty_kib=<KiB> processes=<n>
+// cpu_ms=<ms> foreign=<n>". USS is Private_Clean + Private_Dirty; PSS adds each shared page
+// divided among the processes that map it; dirty_kib is the Private_Dirty part of the USS, which
+// other programs mapping the same libraries cannot lower. foreign counts the WebKit processes
+// outside the tree when memory was read: they share library pages with the tree, so that its
+// USS reads low (and its PSS a little low). cpu_ms is the processor time the tree had used when
+// the marker came, which other load on the machine disturbs less than the wall time. Exits 1
+// when the marker never came (the program's output is then in the log file, when one was
+// given).
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -120,8 +125,15 @@ double cpu_ms(pid_t pid) {
     return static_cast<double>(utime + stime) * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
-std::map<pid_t, pid_t> parent_map() {
-    std::map<pid_t, pid_t> parents;
+struct ProcessInfo {
+    pid_t ppid = 0;
+    bool webkit = false;  // one of WebKit's processes, whichever program started it
+};
+
+// Every live process with its parent; ended ones waiting to be reaped map nothing and are left
+// out.
+std::map<pid_t, ProcessInfo> process_table() {
+    std::map<pid_t, ProcessInfo> table;
     for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
         const std::string name = entry.path().filename();
         if (name.find_first_not_of("0123456789") != std::string::npos) continue;
@@ -130,36 +142,56 @@ std::map<pid_t, pid_t> parent_map() {
         std::getline(stat, text);
         // pid (comm) state ppid ...: comm may hold blanks and parentheses; ppid follows the last
         // ')'.
+        const auto open = text.find('(');
         const auto close = text.rfind(')');
-        if (close == std::string::npos) continue;
+        if (open == std::string::npos || close == std::string::npos) continue;
         std::istringstream rest(text.substr(close + 1));
         char state = 0;
-        pid_t ppid = 0;
-        rest >> state >> ppid;
-        parents[std::stoi(name)] = ppid;
+        ProcessInfo info;
+        rest >> state >> info.ppid;
+        if (state == 'Z') continue;
+        info.webkit = text.compare(open + 1, 6, "WebKit") == 0;
+        table[std::stoi(name)] = info;
     }
-    return parents;
+    return table;
 }
 
-std::vector<pid_t> process_tree(pid_t root) {
-    const auto parents = parent_map();
+std::vector<pid_t> process_tree(pid_t root, const std::map<pid_t, ProcessInfo>& table) {
     std::vector<pid_t> tree{root};
     for (std::size_t i = 0; i < tree.size(); ++i) {
-        for (const auto& [pid, ppid] : parents) {
-            if (ppid == tree[i]) tree.push_back(pid);
+        for (const auto& [pid, info] : table) {
+            if (info.ppid == tree[i]) tree.push_back(pid);
         }
     }
     return tree;
 }
 
-struct Private {
+std::vector<pid_t> process_tree(pid_t root) { return process_tree(root, process_table()); }
+
+// WebKit processes alive outside the tree.
+std::size_t foreign_webkit(const std::vector<pid_t>& tree,
+                           const std::map<pid_t, ProcessInfo>& table) {
+    return static_cast<std::size_t>(std::ranges::count_if(table, [&](const auto& entry) {
+        return entry.second.webkit && std::ranges::find(tree, entry.first) == tree.end();
+    }));
+}
+
+struct Memory {
     long clean_kib = 0;
     long dirty_kib = 0;
+    long pss_kib = 0;
+
+    Memory& operator+=(const Memory& other) {
+        clean_kib += other.clean_kib;
+        dirty_kib += other.dirty_kib;
+        pss_kib += other.pss_kib;
+        return *this;
+    }
 };
 
-Private private_memory(pid_t pid) {
+Memory memory_of(pid_t pid) {
     std::ifstream rollup("/proc/" + std::to_string(pid) + "/smaps_rollup");
-    Private memory;
+    Memory memory;
     std::string line;
     while (std::getline(rollup, line)) {
         std::istringstream fields(line);
@@ -168,6 +200,7 @@ Private private_memory(pid_t pid) {
         if (!(fields >> key >> value)) continue;
         if (key == "Private_Clean:") memory.clean_kib += value;
         if (key == "Private_Dirty:") memory.dirty_kib += value;
+        if (key == "Pss:") memory.pss_kib += value;
     }
     return memory;
 }
@@ -239,15 +272,16 @@ int main(int argc, char** argv) {
     const auto settled = Clock::now() + std::chrono::milliseconds(args->settle_ms);
     while (output.line(settled)) {
     }
-    const auto tree = process_tree(child);
-    Private total;
-    for (const pid_t pid : tree) {
-        const Private one = private_memory(pid);
-        total.clean_kib += one.clean_kib;
-        total.dirty_kib += one.dirty_kib;
-    }
+    const auto table = process_table();
+    const auto tree = process_tree(child, table);
+    Memory total;
+    for (const pid_t pid : tree) total += memory_of(pid);
+    const std::size_t foreign = foreign_webkit(tree, table);
     end_tree(child);
-    std::printf("start_ms=%.1f uss_kib=%ld dirty_kib=%ld processes=%zu cpu_ms=%.0f\n", *start_ms,
-                total.clean_kib + total.dirty_kib, total.dirty_kib, tree.size(), start_cpu_ms);
+    std::printf(
+        "start_ms=%.1f uss_kib=%ld pss_kib=%ld dirty_kib=%ld processes=%zu cpu_ms=%.0f "
+        "foreign=%zu\n",
+        *start_ms, total.clean_kib + total.dirty_kib, total.pss_kib, total.dirty_kib, tree.size(),
+        start_cpu_ms, foreign);
     return 0;
 }

@@ -1,5 +1,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { readFileSync } from 'node:fs';
 import { invokeIn, switchToLabel, useSession, x11 } from './harness.js';
 
 const session = useSession();
@@ -64,4 +66,23 @@ test("a hidden window's page keeps a one-second interval", { timeout: 40000 }, a
   await new Promise((r) => setTimeout(r, 20500));
   const ticks = await session.driver.executeScript('return window.__ticks.length');
   assert.ok(Math.abs(ticks - 20) <= 1, `expected about 20 ticks in 20 s, saw ${ticks}`);
+});
+
+// WebKit's processes read JavaScriptCore's settings from the environment they start with; the
+// program puts them there only while those processes start.
+test("WebKit's processes start with the program's JavaScriptCore settings", () => {
+  const children = execFileSync('pgrep', ['-P', String(session.app.pid)], { encoding: 'utf8' })
+    .split('\n')
+    .filter(Boolean);
+  const webkit = children.filter((pid) =>
+    readFileSync(`/proc/${pid}/comm`, 'utf8').startsWith('WebKit'),
+  );
+  assert.ok(
+    webkit.length >= 2,
+    `expected WebKit's web and network processes, saw ${webkit.length}`,
+  );
+  for (const pid of webkit) {
+    const environment = readFileSync(`/proc/${pid}/environ`, 'utf8').split('\0');
+    assert.ok(environment.includes('JSC_numberOfGCMarkers=1'), `process ${pid}`);
+  }
 });

@@ -84,6 +84,11 @@ async function recovered(killed) {
     const pids = webProcesses();
     return pids.length === 1 && pids[0] !== killed;
   }, 'a new web process');
+  // It starts with the same JavaScriptCore settings as the first one.
+  const [pid] = webProcesses();
+  assert.ok(
+    readFileSync(`/proc/${pid}/environ`, 'utf8').split('\0').includes('JSC_numberOfGCMarkers=1'),
+  );
   await waitForPages(session, [
     'main',
     '番茄任务倒计时',

@@ -1,14 +1,12 @@
 #include "backend/gtk/gtk_backend.hpp"
 
 #include <utility>
-#include <vector>
 
 #include "backend/gtk/automation.hpp"
 #include "backend/gtk/gtk_thread.hpp"
 #include "backend/gtk/ipc_script.hpp"
 #include "backend/gtk/monitor.hpp"
 #include "backend/gtk/scheme_handler.hpp"
-#include "backend/gtk/tuning.hpp"
 #include "backend/gtk/view_settings.hpp"
 #include "backend/gtk/web_context.hpp"
 #include "backend/gtk/window_factory.hpp"
@@ -18,13 +16,13 @@
 
 namespace vexil::gtk {
 
-GtkBackend::GtkBackend(GObjectPtr<WebKitWebContext> context, bool automation, bool drop_jit_setting,
+GtkBackend::GtkBackend(GObjectPtr<WebKitWebContext> context, bool automation, JscEnvironment jsc,
                        CrashLimit crash_limit)
     : host_(std::make_unique<WindowHost>()),
       context_(std::move(context)),
       settings_(make_view_settings(automation)),
-      drop_jit_setting_(drop_jit_setting),
-      recovery_(*host_, ViewShared{context_.get(), settings_.get()}, crash_limit,
+      jsc_(std::move(jsc)),
+      recovery_(*host_, ViewShared{context_.get(), settings_.get()}, jsc_, crash_limit,
                 [this](int code) { loop_.quit(code); }) {
     host_->automation = automation;
     host_->web_process_ended = [this](const NativeWindow& window,
@@ -64,8 +62,8 @@ std::expected<void, std::string> GtkBackend::create_window(const WindowConfig& c
     auto created = create_native_window(*host_, shared, config, init_script);
     if (!created) return std::unexpected(std::move(created.error()));
     // WebKit starts its network and web processes with the first view's load; programs started
-    // later (a mail program, a browser, an installer) get the environment without the setting.
-    if (std::exchange(drop_jit_setting_, false)) g_unsetenv(kJitVariable);
+    // later (a mail program, a browser, an installer) get the environment without these settings.
+    if (std::exchange(jsc_in_environment_, false)) jsc_.take();
     return {};
 }
 

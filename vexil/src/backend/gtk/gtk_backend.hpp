@@ -2,6 +2,7 @@
 #include <memory>
 
 #include "backend/gtk/gobject_ptr.hpp"
+#include "backend/gtk/jsc_environment.hpp"
 #include "backend/gtk/main_loop.hpp"
 #include "backend/gtk/native_window.hpp"
 #include "backend/gtk/web_process_recovery.hpp"
@@ -13,9 +14,8 @@ namespace vexil::gtk {
 // Windows and web views on GTK 3 and WebKitGTK; everything but post() on the GTK thread.
 class GtkBackend final : public Backend {
   public:
-    // `drop_jit_setting`: the JIT setting in the environment was put there for WebKit's processes
-    // and is removed once they have started.
-    GtkBackend(GObjectPtr<WebKitWebContext> context, bool automation, bool drop_jit_setting,
+    // `jsc`: the settings for WebKit's processes, already in the environment for the first.
+    GtkBackend(GObjectPtr<WebKitWebContext> context, bool automation, JscEnvironment jsc,
                CrashLimit crash_limit = {});
     ~GtkBackend() override;
 
@@ -38,7 +38,8 @@ class GtkBackend final : public Backend {
     MainLoop loop_;
     GObjectPtr<WebKitWebContext> context_;
     GObjectPtr<WebKitSettings> settings_;
-    bool drop_jit_setting_;
+    JscEnvironment jsc_;
+    bool jsc_in_environment_ = true;  // until the first view has started WebKit's processes
     WebProcessRecovery recovery_;
 };
 

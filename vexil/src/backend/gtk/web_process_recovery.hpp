@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 
+#include "backend/gtk/jsc_environment.hpp"
 #include "backend/gtk/native_window.hpp"
 #include "backend/gtk/window_factory.hpp"
 #include "core/crash_window.hpp"
@@ -16,8 +17,9 @@ namespace vexil::gtk {
 // through `end` when it keeps ending. Lives on the GTK thread, shorter than `host`.
 class WebProcessRecovery {
   public:
-    WebProcessRecovery(WindowHost& host, ViewShared shared, CrashLimit limit,
-                       std::function<void(int code)> end);
+    // `jsc` outlives this.
+    WebProcessRecovery(WindowHost& host, ViewShared shared, const JscEnvironment& jsc,
+                       CrashLimit limit, std::function<void(int code)> end);
     ~WebProcessRecovery();
     WebProcessRecovery(const WebProcessRecovery&) = delete;
     WebProcessRecovery& operator=(const WebProcessRecovery&) = delete;
@@ -31,6 +33,7 @@ class WebProcessRecovery {
 
     WindowHost& host_;
     ViewShared shared_;
+    const JscEnvironment& jsc_;
     CrashLimit limit_;
     CrashWindow crashes_;
     std::function<void(int)> end_;

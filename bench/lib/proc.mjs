@@ -1,0 +1,133 @@
+// The program's process tree as the kernel reports it in /proc: which processes belong to it,
+// how much processor time and how many context switches they used, and their memory.
+import { readFileSync, readdirSync } from 'node:fs';
+
+const read = (file) => {
+  try {
+    return readFileSync(file, 'utf8');
+  } catch {
+    return null; // the process or thread ended meanwhile
+  }
+};
+
+// Fields of /proc/PID/stat after the name, which may hold blanks and parentheses: [0] state,
+// [1] ppid, ...
+function statFields(pid) {
+  const text = read(`/proc/${pid}/stat`);
+  if (text === null) return null;
+  return text.slice(text.lastIndexOf(')') + 2).split(' ');
+}
+
+export const commandName = (pid) => (read(`/proc/${pid}/comm`) ?? '').trim();
+
+function allProcesses() {
+  return readdirSync('/proc')
+    .filter((name) => /^\d+$/.test(name))
+    .map(Number);
+}
+
+// `root` and every process below it.
+export function processTree(root) {
+  const children = new Map();
+  for (const pid of allProcesses()) {
+    const fields = statFields(pid);
+    if (!fields || fields[0] === 'Z') continue;
+    const ppid = Number(fields[1]);
+    if (!children.has(ppid)) children.set(ppid, []);
+    children.get(ppid).push(pid);
+  }
+  const tree = [root];
+  for (let i = 0; i < tree.length; i++) tree.push(...(children.get(tree[i]) ?? []));
+  return tree;
+}
+
+// WebKit processes alive outside `tree`: they map the same library pages, which then stop
+// counting as private to the tree (its USS reads low; its PSS a little low).
+export function foreignWebKit(tree) {
+  const own = new Set(tree);
+  return allProcesses().filter((pid) => {
+    if (own.has(pid) || !commandName(pid).startsWith('WebKit')) return false;
+    const fields = statFields(pid);
+    return fields !== null && fields[0] !== 'Z';
+  }).length;
+}
+
+// Processor time (ns, from schedstat) and context switches of each live thread of the tree.
+function sample(tree) {
+  const threads = new Map();
+  for (const pid of tree) {
+    let tids = [];
+    try {
+      tids = readdirSync(`/proc/${pid}/task`);
+    } catch {
+      continue;
+    }
+    for (const tid of tids) {
+      const status = read(`/proc/${pid}/task/${tid}/status`);
+      const schedstat = read(`/proc/${pid}/task/${tid}/schedstat`);
+      if (status === null || schedstat === null) continue;
+      const count = (key) => Number(new RegExp(`^${key}:\\s+(\\d+)`, 'm').exec(status)?.[1] ?? 0);
+      threads.set(`${pid}/${tid}`, {
+        pid,
+        cpuNs: Number(schedstat.split(' ')[0]),
+        switches: count('voluntary_ctxt_switches') + count('nonvoluntary_ctxt_switches'),
+      });
+    }
+  }
+  return { at: performance.now(), threads };
+}
+
+// Watches the tree below `root` for `seconds`: per process and in total, processor time in ms
+// per second, context switches per second (each wake-up of a sleeping thread is one) and the
+// thread count at the end. Both are summed per thread once a second, so that a thread that
+// ends meanwhile loses at most its last second.
+export async function treeUsage(root, seconds) {
+  const first = sample(processTree(root));
+  let last = first;
+  const sums = new Map();
+  let endedThreads = 0;
+  for (let s = 0; s < seconds; s++) {
+    await new Promise((r) => setTimeout(r, first.at + (s + 1) * 1000 - performance.now()));
+    const now = sample(processTree(root));
+    for (const [key, thread] of now.threads) {
+      const before = last.threads.get(key) ?? { cpuNs: 0, switches: 0 };
+      const sum = sums.get(thread.pid) ?? { cpuNs: 0, switches: 0 };
+      sum.cpuNs += thread.cpuNs - before.cpuNs;
+      sum.switches += thread.switches - before.switches;
+      sums.set(thread.pid, sum);
+    }
+    endedThreads += [...last.threads.keys()].filter((k) => !now.threads.has(k)).length;
+    last = now;
+  }
+  const elapsed = (last.at - first.at) / 1000;
+  const threads = [...last.threads.values()];
+  const perProcess = [...sums].map(([pid, sum]) => ({
+    name: commandName(pid),
+    cpuMsPerS: sum.cpuNs / 1e6 / elapsed,
+    wakeupsPerS: sum.switches / elapsed,
+    threads: threads.filter((t) => t.pid === pid).length,
+  }));
+  const total = { name: 'whole tree', cpuMsPerS: 0, wakeupsPerS: 0, threads: 0 };
+  for (const e of perProcess) {
+    total.cpuMsPerS += e.cpuMsPerS;
+    total.wakeupsPerS += e.wakeupsPerS;
+    total.threads += e.threads;
+  }
+  return { seconds: elapsed, total, perProcess, endedThreads };
+}
+
+// Memory of the tree in KiB, summed from smaps_rollup: USS (Private_Clean + Private_Dirty),
+// PSS (the private pages plus each shared page divided among the processes that map it) and
+// Private_Dirty alone, which no other process can lower.
+export function treeMemory(tree) {
+  const total = { ussKib: 0, pssKib: 0, dirtyKib: 0 };
+  for (const pid of tree) {
+    const text = read(`/proc/${pid}/smaps_rollup`);
+    if (text === null) continue;
+    const kib = (key) => Number(new RegExp(`^${key}:\\s+(\\d+)`, 'm').exec(text)?.[1] ?? 0);
+    total.ussKib += kib('Private_Clean') + kib('Private_Dirty');
+    total.pssKib += kib('Pss');
+    total.dirtyKib += kib('Private_Dirty');
+  }
+  return total;
+}
