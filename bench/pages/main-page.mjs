@@ -14,7 +14,7 @@
 //
 // RUNS (default 5) starts per set, ROUNDS (default 20) tick-offs per start, SETS (default
 // "year,largest"), PROGRAM_ENV as in bench/lib/program.mjs. Prints medians; asserts nothing.
-import { cpSync, mkdirSync, mkdtempSync, rmSync } from 'node:fs';
+import { cpSync, lstatSync, mkdirSync, mkdtempSync, rmSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { STORAGE_KEY } from '../../web/main/taskStore.js';
@@ -136,7 +136,8 @@ const tickOff = `
 
 async function measure(set, template, runHome) {
   rmSync(runHome, { recursive: true, force: true });
-  cpSync(template, runHome, { recursive: true });
+  // The template's program may have left its instance socket behind, which cannot be copied.
+  cpSync(template, runHome, { recursive: true, filter: (from) => !lstatSync(from).isSocket() });
   const session = await startProgram({ home: runHome });
   try {
     await switchToPage(session, MAIN);
