@@ -156,3 +156,25 @@ describe('main page styles', { skip: skipReason }, () => {
     });
   }
 });
+
+describe('a dialog taller than the window', { skip: skipReason }, () => {
+  const browser = useBrowser();
+
+  it('scrolls, its heading and its buttons both within reach', async () => {
+    const { page } = await browser.openMainPage({
+      storage,
+      shell,
+      viewport: { width: 800, height: 420 },
+    });
+    await page.dblclick(item('A'));
+    const top = await page.$eval('.modal-content', (box) => box.getBoundingClientRect().top);
+    assert.ok(top >= 0, `the box starts ${-top} px above the window`);
+    await page.$eval('.modal-overlay', (overlay) => overlay.scrollTo(0, overlay.scrollHeight));
+    const save = await page.$eval('.save-btn', (button) => {
+      const box = button.getBoundingClientRect();
+      const hit = document.elementFromPoint(box.left + box.width / 2, box.top + box.height / 2);
+      return hit === button;
+    });
+    assert.ok(save, 'the save button is reachable');
+  });
+});
