@@ -35,11 +35,12 @@ const DESKTOP = '#3b6e8f';
 // Desktop shown around each window.
 const MARGIN = 24;
 const MAIN_TITLE = '^青隼台 \\(KestrelPad\\)$';
-// The guide's shots: [shot, file in docs/images].
+// The guide's shots: [shot, file in docs/images, part kept (ImageMagick geometry) or null].
 const GUIDE = [
-  ['main-en', 'main-window.png'],
-  ['menu-en', 'menu.png'],
-  ['floating-clock', 'floating-clock.png'],
+  ['main-en', 'main-window.png', null],
+  // The open menu and a little of the page around it.
+  ['menu-en', 'menu.png', '254x440+580+210'],
+  ['floating-clock', 'floating-clock.png', null],
 ];
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
@@ -299,10 +300,11 @@ async function shootTimerWindows(session) {
 // The guide's copies: a palette of 256 colours without dithering keeps them small and sharp.
 async function copyForGuide(session) {
   mkdirSync(docs, { recursive: true });
-  for (const [shot, file] of GUIDE) {
+  for (const [shot, file, part] of GUIDE) {
     const target = path.join(docs, file);
     const { code } = await x11(session, 'convert', [
       path.join(out, `${shot}.png`),
+      ...(part ? ['-crop', part, '+repage'] : []),
       '-strip',
       '+dither',
       '-colors',
