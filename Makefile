@@ -3,7 +3,7 @@ BUILD ?= build
 ASAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc)
 
-.PHONY: deps build run test test-native test-asan test-unit test-browser test-e2e bench bench-jsc package fuzz clean
+.PHONY: deps build run test test-native test-asan test-unit test-browser test-e2e bench bench-jsc package screenshots fuzz clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -43,6 +43,11 @@ bench-jsc: build
 # The program's Debian package, written into $(BUILD)/.
 package: build
 	@cd $(BUILD) && cpack -G DEB
+
+# Pictures of every window of the program into $(BUILD)/screenshots/, the user's guide's
+# few into docs/images/.
+screenshots: build
+	@KESTREL_BUILD_DIR=$(abspath $(BUILD)) node scripts/screenshots.mjs
 
 # A few minutes of libFuzzer on the update parsers (FUZZ_SECONDS per target); not run by CI.
 fuzz:

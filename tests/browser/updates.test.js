@@ -137,6 +137,37 @@ describe('update check', { skip: skipReason }, () => {
     );
   });
 
+  // The banner stays for the rest of the run: the + buttons along the top must stay reachable.
+  // Two columns put the top-right quadrant's + under the banner's corner; one column, the first
+  // quadrant's; English makes the banner wider.
+  for (const [width, quadrant, language] of [
+    [800, 'notUrgentImportant', 'zh'],
+    [800, 'notUrgentImportant', 'en'],
+    [500, 'urgentImportant', 'en'],
+  ]) {
+    it(`leaves room for the banner: the top + stays clickable at ${width} px (${language})`, async () => {
+      const { page } = await browser.openMainPage({
+        viewport: { width, height: 600 },
+        storage: { appLanguage: language },
+        shell: shell({ 'plugin:updater|check': { value: UPDATE } }),
+      });
+      await openMenu(page);
+      await page.click('.floating-menu-dropdown .menu-item:first-child');
+      await page.waitForSelector('.update-notification');
+      await page.mouse.click(5, 300); // closes the menu
+      await page.evaluate(() => Promise.all(document.getAnimations().map((a) => a.finished)));
+      const [banner, grid] = await page.$$eval(
+        ['.update-notification', '.quadrant-grid'].join(),
+        (els) => els.map((el) => el.getBoundingClientRect().toJSON()),
+      );
+      // The grid begins below the banner, as far below it as the banner is from the top.
+      assert.equal(Math.round(grid.top - banner.bottom), 16);
+      // Playwright clicks only once nothing else would take the click at the button's centre.
+      await page.click(`.quadrant[data-quadrant="${quadrant}"] .add-task-btn`, { timeout: 2000 });
+      await page.waitForSelector('.modal-overlay');
+    });
+  }
+
   it('disables its menu row while it runs, and shows a failure with its line breaks', async () => {
     const { page } = await browser.openMainPage({
       shell: shell({ 'plugin:updater|check': 'never' }),

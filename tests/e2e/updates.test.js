@@ -4,7 +4,6 @@
 // the system's installer. The product build's own automatic check must fail on this machine.
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync, spawn } from 'node:child_process';
 import {
   chmodSync,
   existsSync,
@@ -17,94 +16,11 @@ import {
 } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { fileURLToPath } from 'node:url';
 import { By } from 'selenium-webdriver';
-import { buildDir, startSession, testUpdateProgram, waitUntil } from './harness.js';
+import { startSession, testUpdateProgram, waitUntil } from './harness.js';
+import { PACKAGE_SIZE, latest, startUpdateServer } from './update_server.js';
 
-const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
-const PORT = 47813; // the test build's endpoint
-const PACKAGE_SIZE = 1_000_000;
-const TEST_KEY = path.join(root, 'tests/native/updater_test_key.key');
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-
-// A Debian package's archive header with its first member, filled up to `size` bytes.
-function debianPackage(size) {
-  const head = '!<arch>\ndebian-binary   1700000000  0     0     100644  4         `\n2.0\n';
-  return Buffer.concat([Buffer.from(head), Buffer.alloc(size - head.length, 'x')]);
-}
-
-// Base64 of the minisign signature of `file` made with the secret key `key`.
-function sign(file, key) {
-  execFileSync('minisign', ['-S', '-s', key, '-m', file, '-t', 'test release'], {
-    stdio: 'ignore',
-  });
-  return readFileSync(`${file}.minisig`).toString('base64');
-}
-
-// The files the server sends and the server itself, on the test build's port. The certificate
-// authority goes where the test build reads it.
-async function startUpdateServer() {
-  const dir = mkdtempSync(path.join(os.tmpdir(), 'kestrel-e2e-updates-'));
-  const caDir = path.join(buildDir, 'testupdate');
-  mkdirSync(caDir, { recursive: true });
-  const sh = (script) => execFileSync('sh', ['-c', script], { cwd: dir, stdio: 'ignore' });
-  sh(
-    'openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes' +
-      ' -keyout ca.key -out ca.pem -days 2 -subj /CN=e2e-update-ca' +
-      ' && openssl req -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes' +
-      ' -keyout server.key -out server.csr -subj /CN=127.0.0.1' +
-      " && printf 'subjectAltName=IP:127.0.0.1\\n' > san.ext" +
-      ' && openssl x509 -req -in server.csr -CA ca.pem -CAkey ca.key -CAcreateserial' +
-      ' -out server.pem -days 2 -extfile san.ext',
-  );
-  writeFileSync(path.join(caDir, 'ca.pem'), readFileSync(path.join(dir, 'ca.pem')));
-
-  const put = (name, bytes) => (writeFileSync(path.join(dir, name), bytes), path.join(dir, name));
-  const pkg = debianPackage(PACKAGE_SIZE);
-  const files = {
-    deb: put('app.deb', pkg),
-    head: put('head.deb', pkg.subarray(0, PACKAGE_SIZE / 2)),
-  };
-  files.sig = sign(files.deb, TEST_KEY);
-  execFileSync('minisign', ['-G', '-W', '-p', 'other.pub', '-s', 'other.key'], {
-    cwd: dir,
-    stdio: 'ignore',
-  });
-  files.otherSig = sign(put('copy.deb', pkg), path.join(dir, 'other.key'));
-
-  const routes = path.join(dir, 'routes.json');
-  writeFileSync(routes, '{}');
-  const server = spawn(
-    'python3',
-    [
-      path.join(root, 'tests/native/updater_server.py'),
-      ...['--cert', path.join(dir, 'server.pem'), '--key', path.join(dir, 'server.key')],
-      ...['--routes', routes, '--port', String(PORT), '--lifetime', '600'],
-    ],
-    { stdio: ['ignore', 'pipe', 'ignore'] },
-  );
-  await new Promise((resolve, reject) => {
-    server.stdout.once('data', resolve);
-    server.once('exit', () => reject(new Error(`the update server did not start on ${PORT}`)));
-  });
-  return {
-    pkg,
-    files,
-    setRoutes: (table) => writeFileSync(routes, JSON.stringify(table)),
-    stop() {
-      server.kill('SIGTERM');
-      rmSync(dir, { recursive: true, force: true });
-    },
-  };
-}
-
-// A manifest offering 1.2.0 at `pkgPath` on the server, under the platform keys given.
-function latest(pkgPath, signature, { version = '1.2.0', keys = ['linux-x86_64-deb'] } = {}) {
-  const platforms = Object.fromEntries(
-    keys.map((key) => [key, { url: `{{origin}}${pkgPath}`, signature }]),
-  );
-  return { body: JSON.stringify({ version, notes: 'Faster', platforms }) };
-}
 
 // A home whose desktop opens Debian packages with a script that keeps what it receives, and a
 // temporary folder of its own for the updater's downloads.
