@@ -219,9 +219,10 @@ function programEnv(display, home, executable = program) {
 }
 
 // Starts one more copy of the program on the session's display and home, without automation;
-// the caller waits for it (`exited`) or stops it.
-export function startProgram(session) {
-  return startProcess(program, [], {
+// the caller waits for it (`exited`) or stops it. `command` starts it as another launcher
+// would: an executable and its arguments.
+export function startProgram(session, [cmd, ...args] = [program]) {
+  return startProcess(cmd, args, {
     cwd: session.home,
     env: programEnv(session.display, session.home),
   });

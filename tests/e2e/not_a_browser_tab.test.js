@@ -124,23 +124,42 @@ test('a right click on a task offers no menu, a text field its editing menu', as
     until.elementLocated(By.css('.modal-content input[type="text"]')),
     5000,
   );
+  await field.sendKeys('右键 任务');
+  await driver.executeScript('arguments[0].select()', field);
+  const value = () => field.getAttribute('value');
+
+  // The menu's items are chosen by their mnemonics. Reload, Back and Forward (R, B, F) find no
+  // item: the menu stays open and the page stays as it is.
   await rightClick(field);
   assert.equal(await menuShown(), true, 'the text field offers its editing menu');
-  await x11(session, 'xdotool', ['key', 'Escape']);
-  await driver.wait(async () => (await shownMenus()).length === 0, 5000);
+  await x11(session, 'xdotool', ['key', 'r', 'b', 'f']);
+  await sleep(300);
+  assert.equal((await shownMenus()).length, 1, 'no item for R, B or F');
+  // Cut (T) takes the selected text out, Paste (P) puts it back.
+  await x11(session, 'xdotool', ['key', 't']);
+  await driver.wait(async () => (await value()) === '', 5000, 'the text cut');
+  assert.deepEqual(await shownMenus(), []);
+  await rightClick(field);
+  assert.equal(await menuShown(), true);
+  await x11(session, 'xdotool', ['key', 'p']);
+  await driver.wait(async () => (await value()) === '右键 任务', 5000, 'the text pasted');
+  assert.deepEqual(await shownMenus(), []);
 
-  await field.sendKeys('右键 任务');
   await driver.findElement(By.css('.modal-content .add-btn')).click();
   const task = await driver.wait(until.elementLocated(By.css('.task-item .task-text')), 5000);
   await rightClick(task);
   // The page's own handling sees the click, and then no menu follows: the answer to a call made
   // after the page saw it comes back after anything WebKit would have done for the click.
   await driver.wait(
-    () => driver.executeScript('return window.__contextMenus.length === 2'),
+    () => driver.executeScript('return window.__contextMenus.length === 3'),
     5000,
-    'the page sees both right clicks',
+    'the page sees all three right clicks',
   );
   assert.equal((await invokeIn(session, 'main', 'greet', { name: 'x' })).ok, true);
   assert.equal(await menuShown(500), false, 'no menu on a task');
-  assert.deepEqual(await driver.executeScript('return window.__contextMenus'), ['INPUT', 'SPAN']);
+  assert.deepEqual(await driver.executeScript('return window.__contextMenus'), [
+    'INPUT',
+    'INPUT',
+    'SPAN',
+  ]);
 });

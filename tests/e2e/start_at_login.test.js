@@ -2,11 +2,11 @@
 // autostart entry, and the stored choice is applied again at the next start.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { existsSync, mkdtempSync, readFileSync, realpathSync, rmSync } from 'node:fs';
+import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { By } from 'selenium-webdriver';
-import { program, startSession, waitForLabel } from './harness.js';
+import { startProgram, startSession, waitForLabel } from './harness.js';
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
@@ -31,11 +31,22 @@ async function clickSwitch(session) {
   await driver.findElement(By.css('.switch .slider')).click();
 }
 
-// The program path as the entry's Exec line starts it (the test's build path holds no blanks).
-const execLine = (entry) =>
-  readFileSync(entry, 'utf8')
+const UNESCAPE = { s: ' ', n: '\n', t: '\t', r: '\r', '\\': '\\' };
+
+// The entry's Exec line as a desktop runs it: string escapes undone, split into arguments with
+// their quoting undone, "%%" read as "%" and field codes dropped (no files are given).
+function execCommand(entry) {
+  const line = readFileSync(entry, 'utf8')
     .split('\n')
     .find((l) => l.startsWith('Exec='));
+  const value = line.slice('Exec='.length).replace(/\\([sntr\\])/g, (_, c) => UNESCAPE[c]);
+  const args = [];
+  for (const [, quoted, plain] of value.matchAll(/"((?:[^"\\]|\\.)*)"|(\S+)/g)) {
+    const arg = quoted !== undefined ? quoted.replace(/\\(.)/g, '$1') : plain;
+    if (!/^%[a-zA-Z]$/.test(arg)) args.push(arg.replaceAll('%%', '%'));
+  }
+  return args;
+}
 
 test(
   'the switch turns start at login on and off, and a stored "on" comes back at the next start',
@@ -44,6 +55,7 @@ test(
     const home = mkdtempSync(path.join(os.tmpdir(), 'kestrel-e2e-login-'));
     t.after(() => rmSync(home, { recursive: true, force: true }));
     const entry = path.join(home, 'config', 'autostart', '青隼台.desktop');
+    let command;
 
     const first = await startSession({ home });
     try {
@@ -56,9 +68,14 @@ test(
 
       await clickSwitch(first);
       await until(() => existsSync(entry), 'the autostart entry');
-      assert.equal(execLine(entry), `Exec=${realpathSync(program)}`);
+      command = execCommand(entry);
       await until(async () => (await stored(first)) === 'true', 'the stored choice "true"');
       assert.equal(await switchShown(first), true);
+      // Started from the entry while the program runs, it is this program: it hands over.
+      const login = startProgram(first, command);
+      const { code } = await login.exited;
+      assert.equal(code, 0, login.err.lines.join('\n'));
+      assert.match(login.out.lines.join('\n'), /is already running/);
 
       await clickSwitch(first);
       await until(() => !existsSync(entry), 'the autostart entry to go');
@@ -77,7 +94,7 @@ test(
     try {
       await waitForLabel(second, 'main');
       await until(() => existsSync(entry), 'the start to write the entry again');
-      assert.equal(execLine(entry), `Exec=${realpathSync(program)}`);
+      assert.deepEqual(execCommand(entry), command);
       await second.app.err.waitFor('Updating plugin autostart status to match local storage');
       await second.driver.findElement(By.css('.floating-menu-btn')).click();
       assert.equal(await switchShown(second), true);

@@ -11,15 +11,15 @@ import { buildDir } from './harness.js';
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const PORT = 47813; // the test build's endpoint
 export const PACKAGE_SIZE = 1_000_000;
-const TEST_KEY = path.join(root, 'tests/native/updater_test_key.key');
+export const TEST_KEY = path.join(root, 'tests/native/updater_test_key.key');
 // A Debian package's archive header with its first member, filled up to `size` bytes.
-function debianPackage(size) {
+export function debianPackage(size) {
   const head = '!<arch>\ndebian-binary   1700000000  0     0     100644  4         `\n2.0\n';
   return Buffer.concat([Buffer.from(head), Buffer.alloc(size - head.length, 'x')]);
 }
 
 // Base64 of the minisign signature of `file` made with the secret key `key`.
-function sign(file, key) {
+export function sign(file, key) {
   execFileSync('minisign', ['-S', '-s', key, '-m', file, '-t', 'test release'], {
     stdio: 'ignore',
   });

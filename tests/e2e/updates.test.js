@@ -14,13 +14,26 @@ import {
   rmSync,
   writeFileSync,
 } from 'node:fs';
+import { execFileSync } from 'node:child_process';
 import os from 'node:os';
 import path from 'node:path';
 import { By } from 'selenium-webdriver';
 import { startSession, testUpdateProgram, waitUntil } from './harness.js';
-import { PACKAGE_SIZE, latest, startUpdateServer } from './update_server.js';
+import {
+  PACKAGE_SIZE,
+  TEST_KEY,
+  debianPackage,
+  latest,
+  sign,
+  startUpdateServer,
+} from './update_server.js';
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// Writes the zip archive argv[1] holding standard input as "../evil.deb".
+const ZIP_WITH_PARENT_ENTRY = `import sys, zipfile
+with zipfile.ZipFile(sys.argv[1], "w") as z:
+    z.writestr("../evil.deb", sys.stdin.buffer.read())`;
 
 // A home whose desktop opens Debian packages with a script that keeps what it receives, and a
 // temporary folder of its own for the updater's downloads.
@@ -105,6 +118,10 @@ describe('updates', { timeout: 180000 }, () => {
     t.after(() => session.stop());
     const { files } = server;
     const offer = (sig, pkgRoute) => ({ '/latest.json': latest('/pkg', sig), '/pkg': pkgRoute });
+    // A signed zip whose package would unpack outside its folder.
+    const evilZip = path.join(home, 'evil.zip');
+    execFileSync('python3', ['-c', ZIP_WITH_PARENT_ENTRY, evilZip], { input: debianPackage(100) });
+    const evilZipSig = sign(evilZip, TEST_KEY);
 
     const checks = [
       [
@@ -114,6 +131,16 @@ describe('updates', { timeout: 180000 }, () => {
       ],
       ['204', { '/latest.json': { status: 204 } }, '当前已是最新版本'],
       ['404', {}, failed('检查更新失败: ', 'Could not fetch a valid release JSON from the remote')],
+      [
+        '500',
+        { '/latest.json': { ...latest('/pkg', files.sig), status: 500 } },
+        failed('检查更新失败: ', 'Could not fetch a valid release JSON from the remote'),
+      ],
+      [
+        'a manifest of 2 MiB',
+        { '/latest.json': { body_size: 2 * 1024 * 1024 } },
+        failed('检查更新失败: ', 'Could not fetch a valid release JSON from the remote'),
+      ],
       [
         'not JSON',
         { '/latest.json': { body: '<html>hello</html>' } },
@@ -159,6 +186,26 @@ describe('updates', { timeout: 180000 }, () => {
         (s) =>
           s.startsWith('安装更新失败: ') &&
           s.includes('transfer closed with 500000 bytes remaining to read'),
+      ],
+      [
+        'a Content-Length that stops short of the package',
+        offer(files.sig, { body_file: files.deb, content_length: 4096 }),
+        (s) => s === failed('安装更新失败: ', 'The signature verification failed'),
+      ],
+      [
+        'a zip entry that leaves its folder',
+        offer(evilZipSig, { body_file: evilZip }),
+        (s) =>
+          s ===
+          failed(
+            '安装更新失败: ',
+            'The update archive cannot be unpacked: the entry "../evil.deb" leaves its folder',
+          ),
+      ],
+      [
+        'a package cut short with no Content-Length to tell',
+        offer(files.sig, { body_file: files.head, content_length: 'none' }),
+        (s) => s === failed('安装更新失败: ', 'The signature verification failed'),
       ],
     ];
     for (const [name, routes, expected] of installs) {

@@ -11,6 +11,7 @@ import {
   reconnectDriver,
   switchToLabel,
   useSession,
+  visibleWindow,
   waitForPages,
   waitUntil,
   x11,
@@ -122,7 +123,13 @@ test(
     assert.deepEqual(await visibleTitles(), before);
     assert.match(logFile(), /\[vexil::gtk\]\[ERROR\] the web process .*ended \(it crashed/);
 
+    // A timer window on screen when the process dies is on screen again afterwards.
+    const opened = await invokeIn(session, 'main', 'open_simple_timer_window', {});
+    assert.equal(opened.ok, true, JSON.stringify(opened));
+    await waitUntil(() => visibleWindow(session, '番茄计时'), 'the timer window shown');
+    const withTimer = await visibleTitles();
     await recovered(killWebProcess());
+    assert.deepEqual(await visibleTitles(), withTimer);
   },
 );
 
