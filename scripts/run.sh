@@ -11,15 +11,24 @@ if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
 fi
 
 pids=()
-cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; }
+# The program first, and waited for, so that it ends in order (its last changes saved) before
+# its display goes away.
+cleanup() {
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+    kill "${pids[i]}" 2>/dev/null || true
+    wait "${pids[i]}" 2>/dev/null || true
+  done
+}
 trap cleanup EXIT INT TERM
 
 exec {fd}<> <(:)
-Xvfb -displayfd "$fd" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+# The display and its window manager in sessions of their own: Ctrl-C must reach the program
+# and this script, not take the display away while the program is still saving.
+setsid Xvfb -displayfd "$fd" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
 pids+=($!)
 read -r -t 10 -u "$fd" display_number || { echo "run: Xvfb did not start" >&2; exit 1; }
 export DISPLAY=":$display_number"
-openbox --sm-disable >/dev/null 2>&1 &
+setsid openbox --sm-disable >/dev/null 2>&1 &
 pids+=($!)
 echo "run: no display found; running under a virtual display (Xvfb) on $DISPLAY"
 
