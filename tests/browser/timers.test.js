@@ -282,3 +282,37 @@ describe('timer pages refused their listeners', { skip: skipReason }, () => {
     });
   }
 });
+
+describe('floating clock page', { skip: skipReason }, () => {
+  const browser = useBrowser();
+
+  it('moves a long name through its box from the right, a whole step at a time', async () => {
+    const { page } = await browser.openTimerPage('/draggable-pomodoro.html', '可拖动番茄钟', {
+      viewport: { width: 150, height: 150 },
+    });
+    await deliverEvent(page, 'update-task', {
+      taskName: '整理第四季度的项目周报和会议纪要',
+      timeLeft: 1500,
+      isRunning: true,
+    });
+    const place = () =>
+      page.$eval('.task-name', (el) => ({
+        x: new DOMMatrix(getComputedStyle(el).transform).m41,
+        width: el.offsetWidth,
+      }));
+    const first = await place();
+    assert.equal(first.width, 130);
+    assert.ok(first.x > 120, `starts a box width to the right, at ${first.x}`);
+    await new Promise((r) => setTimeout(r, 500));
+    const later = await place();
+    // About 32 px a second; a transition would leave it between two steps.
+    assert.ok(later.x < first.x - 8 && later.x > first.x - 30, `${first.x} → ${later.x}`);
+    assert.equal(later.x % 2, 0);
+
+    // A short name comes back to its place (through the sheet's own transition) and stays.
+    await deliverEvent(page, 'update-task', { taskName: '写周报' });
+    await page.waitForFunction(
+      () => getComputedStyle(document.querySelector('.task-name')).transform === 'none',
+    );
+  });
+});
