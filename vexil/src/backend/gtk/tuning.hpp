@@ -17,20 +17,24 @@ inline constexpr WebKitHardwareAccelerationPolicy kAcceleration =
 
 // JavaScriptCore's settings for WebKit's processes (see jsc_environment.hpp).
 //
-// Chosen on the whole workload (bench/jsc/compare.sh): start, memory, the main page with a year
-// of tasks and with the largest store, ticking one task off, and a 1 Hz send_time_update stream.
-// - The JIT stays on, with all of WebKit's tiers: it costs about 4 MiB of private memory at
-//   start, and makes ticking a task off two to three times faster (a year of tasks: 7-9 ms
-//   instead of 17-22 ms, inside one frame; the largest store: 15-19 ms instead of 42-52 ms). The
-//   1 Hz stream costs less processor time with it. Baseline and DFG without the top tier measured
-//   the same, so WebKit's own choice of tiers stands.
+// Chosen on the whole workload (bench/jsc/compare.sh, bench/startup, bench/idle): start, memory,
+// the main page with a year of tasks and with the largest store, ticking one task off, and the
+// program with a task running.
+// - The JIT is off: it costs about 10 MiB of private memory (USS 1.42 times the floor's with it,
+//   1.32 without) and starts no faster, and a running task costs the same processor time and
+//   a few more wake-ups with it (its compiler threads). What it buys is speed on large stores:
+//   ticking a task off with a year of tasks takes about 10 ms instead of 7, inside one frame
+//   either way; only the largest store that fits (1,000 tasks) goes past a frame (about 55 ms
+//   instead of 20).
 // - One garbage-collector marker thread instead of one per core: the page's heap is small, so
 //   marking on more threads shortens no pause that shows, while each collection woke them all
-//   (the 1 Hz stream: about 55 wake-ups a second instead of 70-145) and they are 7 threads fewer.
+//   (a 1 Hz send_time_update stream: about 55 wake-ups a second instead of 70-145) and they are
+//   7 threads fewer.
 struct JscSetting {
     const char* name;
     const char* value;
 };
-inline constexpr std::array kJscSettings = {JscSetting{"JSC_numberOfGCMarkers", "1"}};
+inline constexpr std::array kJscSettings = {JscSetting{"JSC_useJIT", "false"},
+                                            JscSetting{"JSC_numberOfGCMarkers", "1"}};
 
 }  // namespace vexil::gtk
