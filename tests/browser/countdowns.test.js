@@ -74,8 +74,13 @@ describe('countdowns on the page', { skip: skipReason }, () => {
     await page.mouse.down();
     await page.mouse.move(x + 200, y - 150, { steps: 5 });
     await page.mouse.up();
-    await page.waitForTimeout(400); // the eased move
-    const moved = await page.locator('.pomodoro-clock').boundingBox();
+    // The move is eased: its end comes later on a loaded machine.
+    let moved;
+    for (let tries = 0; tries < 30; tries++) {
+      moved = await page.locator('.pomodoro-clock').boundingBox();
+      if (Math.abs(moved.x - (box.x + 200)) <= 8 && Math.abs(moved.y - (box.y - 150)) <= 8) break;
+      await page.waitForTimeout(100);
+    }
     assert.ok(Math.abs(moved.x - (box.x + 200)) <= 8, `x ${moved.x}`);
     assert.ok(Math.abs(moved.y - (box.y - 150)) <= 8, `y ${moved.y}`);
     assert.equal(await page.textContent('.pomodoro-status'), '开始');

@@ -204,34 +204,7 @@ export function storedTasks(page) {
   return page.evaluate(() => JSON.parse(localStorage.getItem('quadrantTasks')));
 }
 
-// A stored record as the page itself writes it.
-export function taskRecord(id, text, extra = {}) {
-  return {
-    id,
-    text,
-    description: '',
-    dueDate: null,
-    completed: false,
-    isRunning: false,
-    timeLeft: 1500,
-    customTime: 25,
-    totalTimeSpent: 0,
-    pomodoroCount: 0,
-    timeRecords: [],
-    ...extra,
-  };
-}
-
-export function storedForm(quadrants, archivedTasks = []) {
-  const tasks = {
-    urgentImportant: [],
-    notUrgentImportant: [],
-    urgentNotImportant: [],
-    notUrgentNotImportant: [],
-    ...quadrants,
-  };
-  return JSON.stringify({ tasks, archivedTasks });
-}
+export { storedForm, taskRecord } from '../shared/stored_tasks.js';
 
 // Polls `check` until it holds; for things the page does on later tasks (console lines).
 export async function waitFor(check, what = 'condition', timeoutMs = 5000) {

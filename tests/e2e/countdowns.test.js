@@ -13,6 +13,7 @@ import {
   waitUntil as until,
   x11,
 } from './harness.js';
+import { storedForm, taskRecord } from '../shared/stored_tasks.js';
 
 const DRIFT_SECONDS = process.env.KESTREL_LONG_TESTS === '1' ? 300 : 60;
 const FLOATING = '可拖动番茄钟';
@@ -38,31 +39,18 @@ async function openerBurstDone(burstsBefore) {
 }
 
 let mainWindowId;
+const registered = (s) =>
+  s.app.err.lines.filter((l) => l.includes('Toggle timer listener registered')).length;
+
 const session = useSession({}, async (s) => {
   await waitForLabel(s, 'main');
+  // The first page has finished its mount: a reload in the middle of it would leave one line
+  // where two are awaited below.
+  await until(() => registered(s) >= 1, 'the first listeners', 20000);
   // One task whose countdown is nearly over, as if stored by an earlier run.
-  const task = {
-    id: 1,
-    text: '快完成',
-    description: '',
-    dueDate: null,
-    completed: false,
-    isRunning: false,
-    timeLeft: 3,
-    customTime: 25,
-    totalTimeSpent: 0,
-    pomodoroCount: 0,
-    timeRecords: [],
-  };
-  const tasks = {
-    urgentImportant: [task],
-    notUrgentImportant: [],
-    urgentNotImportant: [],
-    notUrgentNotImportant: [],
-  };
   await s.driver.executeScript(
     'localStorage.setItem("quadrantTasks", arguments[0])',
-    JSON.stringify({ tasks, archivedTasks: [] }),
+    storedForm({ urgentImportant: [taskRecord(1, '快完成', { timeLeft: 3 })] }),
   );
   await s.driver.navigate().refresh();
   await until(
@@ -70,10 +58,7 @@ const session = useSession({}, async (s) => {
     'the task',
   );
   // The listeners of the reloaded page are registered (the first load wrote the line too).
-  await until(
-    () => s.app.err.lines.filter((l) => l.includes('Toggle timer listener registered')).length >= 2,
-    'the listeners',
-  );
+  await until(() => registered(s) >= 2, 'the listeners', 20000);
   mainWindowId = await until(
     () => shownWindow(s, '青隼台 \\(KestrelPad\\)'),
     'the main window on screen',
