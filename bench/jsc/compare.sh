@@ -11,7 +11,8 @@
 #   bench/jsc/compare.sh BUILD_DIR        (or: make bench-jsc)
 #
 # Per setting and round: RUNS (default 2) start-up runs, RUNS_PAGES (default 1) page runs,
-# IDLE_SECONDS (default 20) per idle phase. SETTINGS picks rows by number ("1 3").
+# IDLE_SECONDS (default 20) per idle phase, IDLE_SCENARIOS (default "idle stream"). SETTINGS picks
+# rows by number ("1 3").
 set -euo pipefail
 build=$(cd "${1:?usage: compare.sh BUILD_DIR}" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
@@ -42,7 +43,7 @@ for round in $(seq "${ROUNDS:-3}"); do
     export PROGRAM_ENV=$env BENCH_JSON=$work/$n.jsonl
     RUNS=${RUNS:-2} "$bench/startup/run.sh" "$build" >/dev/null || echo "(start-up failed)"
     RUNS=${RUNS_PAGES:-1} "$bench/pages/run.sh" "$build" >/dev/null || echo "(pages failed)"
-    IDLE_SECONDS=${IDLE_SECONDS:-20} "$bench/idle/run.sh" "$build" >/dev/null || echo "(idle failed)"
+    IDLE_SCENARIOS=${IDLE_SCENARIOS:-idle stream} IDLE_SECONDS=${IDLE_SECONDS:-20} "$bench/idle/run.sh" "$build" >/dev/null || echo "(idle failed)"
   done
 done
 node "$here/table.mjs" "$work" "${picked[@]}"

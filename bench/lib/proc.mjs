@@ -69,6 +69,7 @@ function sample(tree) {
       const count = (key) => Number(new RegExp(`^${key}:\\s+(\\d+)`, 'm').exec(status)?.[1] ?? 0);
       threads.set(`${pid}/${tid}`, {
         pid,
+        name: (read(`/proc/${pid}/task/${tid}/comm`) ?? '').trim(),
         cpuNs: Number(schedstat.split(' ')[0]),
         switches: count('voluntary_ctxt_switches') + count('nonvoluntary_ctxt_switches'),
       });
@@ -79,12 +80,14 @@ function sample(tree) {
 
 // Watches the tree below `root` for `seconds`: per process and in total, processor time in ms
 // per second, context switches per second (each wake-up of a sleeping thread is one) and the
-// thread count at the end. Both are summed per thread once a second, so that a thread that
-// ends meanwhile loses at most its last second.
+// thread count at the end; `byThread` sums the same per thread name ("process: thread"), to
+// show who wakes. Both are summed per thread once a second, so that a thread that ends
+// meanwhile loses at most its last second.
 export async function treeUsage(root, seconds) {
   const first = sample(processTree(root));
   let last = first;
   const sums = new Map();
+  const named = new Map();
   let endedThreads = 0;
   for (let s = 0; s < seconds; s++) {
     await new Promise((r) => setTimeout(r, first.at + (s + 1) * 1000 - performance.now()));
@@ -95,6 +98,11 @@ export async function treeUsage(root, seconds) {
       sum.cpuNs += thread.cpuNs - before.cpuNs;
       sum.switches += thread.switches - before.switches;
       sums.set(thread.pid, sum);
+      const label = `${commandName(thread.pid)}: ${thread.name}`;
+      const byName = named.get(label) ?? { cpuNs: 0, switches: 0 };
+      byName.cpuNs += thread.cpuNs - before.cpuNs;
+      byName.switches += thread.switches - before.switches;
+      named.set(label, byName);
     }
     endedThreads += [...last.threads.keys()].filter((k) => !now.threads.has(k)).length;
     last = now;
@@ -113,7 +121,14 @@ export async function treeUsage(root, seconds) {
     total.wakeupsPerS += e.wakeupsPerS;
     total.threads += e.threads;
   }
-  return { seconds: elapsed, total, perProcess, endedThreads };
+  const byThread = [...named]
+    .map(([name, sum]) => ({
+      name,
+      cpuMsPerS: sum.cpuNs / 1e6 / elapsed,
+      wakeupsPerS: sum.switches / elapsed,
+    }))
+    .sort((a, b) => b.wakeupsPerS - a.wakeupsPerS);
+  return { seconds: elapsed, total, perProcess, byThread, endedThreads };
 }
 
 // Memory of the tree in KiB, summed from smaps_rollup: USS (Private_Clean + Private_Dirty),
