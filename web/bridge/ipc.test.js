@@ -61,3 +61,27 @@ describe('listen', () => {
     expect(heard).toEqual([]);
   });
 });
+
+describe('deliverAll', () => {
+  it('hands over every message in order, past a handler that throws, whose error is still reported', async () => {
+    const heard = [];
+    const first = window.vexilIpc.addHandler((e) => heard.push(e.payload));
+    const broken = window.vexilIpc.addHandler(() => {
+      throw new Error('broken handler');
+    });
+    const answered = invoke('greet', {});
+    const reported = [];
+    globalThis.reportError = (err) => reported.push(err.message);
+
+    window.vexilIpc.deliverAll([
+      { type: 'event', listener: first, event: 'update-time', payload: 1 },
+      { type: 'event', listener: broken, event: 'update-time', payload: 1 },
+      { type: 'event', listener: first, event: 'update-time', payload: 2 },
+      { type: 'answer', id: posted[0].id, ok: true, value: 'hi' },
+    ]);
+    delete globalThis.reportError;
+    expect(heard).toEqual([1, 2]);
+    expect(reported).toEqual(['broken handler']);
+    await expect(answered).resolves.toBe('hi');
+  });
+});

@@ -2,7 +2,7 @@
 // before any script of the page, as installVexilIpc(<window label>, <script message handler>),
 // and the page bridge and the shell's own page scripts all call through window.vexilIpc. It owns
 // the calls waiting for their answers, the event handlers and the channels of the page; native
-// code hands every message to deliver().
+// code hands every message to deliver(), or several at once to deliverAll().
 function installVexilIpc(label, handler) {
   // Captured now, so that a page replacing window.webkit later cannot redirect posts.
   const postMessage = handler.postMessage.bind(handler);
@@ -63,6 +63,25 @@ function installVexilIpc(label, handler) {
     }
   };
 
+  // The messages that native code gathered for this page in one turn of its loop, in order: a
+  // handler that throws stops none of the others, and its error is still reported as uncaught.
+  const report = (err) => {
+    if (typeof globalThis.reportError === 'function') globalThis.reportError(err);
+    else
+      setTimeout(() => {
+        throw err;
+      });
+  };
+  const deliverAll = (messages) => {
+    for (const message of messages) {
+      try {
+        deliver(message);
+      } catch (err) {
+        report(err);
+      }
+    }
+  };
+
   // Neither the object nor the global can be replaced or extended by the page.
   Object.defineProperty(window, 'vexilIpc', {
     value: Object.freeze({
@@ -73,6 +92,7 @@ function installVexilIpc(label, handler) {
       removeHandler,
       openChannel,
       deliver,
+      deliverAll,
     }),
     enumerable: true,
   });

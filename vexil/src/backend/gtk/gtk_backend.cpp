@@ -35,6 +35,7 @@ GtkBackend::GtkBackend(GObjectPtr<WebKitWebContext> context, bool automation, Js
 
 GtkBackend::~GtkBackend() {
     VEXIL_ASSERT_GTK_THREAD();
+    if (flush_source_ != 0) g_source_remove(flush_source_);
     // The core is going away: nothing is reported while the remaining windows are destroyed.
     host_->events = BackendEvents{};
     host_->web_process_ended = nullptr;
@@ -67,14 +68,34 @@ std::expected<void, std::string> GtkBackend::create_window(const WindowConfig& c
     return {};
 }
 
+// Each script handed to a page is a round trip to its web process and a fresh compilation there,
+// and one command often sends a page several messages at once (an event emitted through every
+// timer window reaches a listener five times). The messages of one turn of the loop go to each
+// page as one script, after the turn's queued work and before it draws.
 void GtkBackend::deliver(const std::string& label, const Json& message) {
     VEXIL_ASSERT_GTK_THREAD();
     const WindowRef window = host_->find(label);
     if (!window || window->view == nullptr) return;
-    const std::string script = deliver_script(message);
-    webkit_web_view_evaluate_javascript(window->view, script.data(),
-                                        static_cast<gssize>(script.size()), nullptr, nullptr,
-                                        nullptr, nullptr, nullptr);
+    add_to_batch(window->outbox, message);
+    if (flush_source_ == 0) {
+        flush_source_ =
+            g_idle_add_full(G_PRIORITY_HIGH_IDLE, &GtkBackend::flush_outboxes, this, nullptr);
+    }
+}
+
+gboolean GtkBackend::flush_outboxes(gpointer self) {
+    VEXIL_ASSERT_GTK_THREAD();
+    auto& backend = *static_cast<GtkBackend*>(self);
+    backend.flush_source_ = 0;
+    for (const auto& [label, window] : backend.host_->windows) {
+        if (window->outbox.empty()) continue;
+        const std::string script = deliver_script(std::exchange(window->outbox, {}));
+        if (window->view == nullptr) continue;
+        webkit_web_view_evaluate_javascript(window->view, script.data(),
+                                            static_cast<gssize>(script.size()), nullptr, nullptr,
+                                            nullptr, nullptr, nullptr);
+    }
+    return G_SOURCE_REMOVE;
 }
 
 void GtkBackend::apply(const std::string& label, const WindowOp& op) {

@@ -33,6 +33,8 @@ class GtkBackend final : public Backend {
     std::string origin() const override;
 
   private:
+    static gboolean flush_outboxes(gpointer self);
+
     // Declared first so that it is destroyed last: the context's callbacks point into it.
     std::unique_ptr<WindowHost> host_;
     MainLoop loop_;
@@ -41,6 +43,7 @@ class GtkBackend final : public Backend {
     JscEnvironment jsc_;
     bool jsc_in_environment_ = true;  // until the first view has started WebKit's processes
     WebProcessRecovery recovery_;
+    guint flush_source_ = 0;  // the pending flush_outboxes, if any
 };
 
 }  // namespace vexil::gtk

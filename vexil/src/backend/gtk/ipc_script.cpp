@@ -11,11 +11,15 @@ std::string ipc_script(const std::string& label, const std::string& init_script)
     return script;
 }
 
-std::string deliver_script(const Json& message) {
+void add_to_batch(std::string& batch, const Json& message) {
     // JSON text is a JavaScript expression; invalid UTF-8 from native code is replaced rather
     // than failing the delivery.
-    return "window.vexilIpc.deliver(" +
-           message.dump(-1, ' ', false, Json::error_handler_t::replace) + ")";
+    if (!batch.empty()) batch += ',';
+    batch += message.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+std::string deliver_script(const std::string& batch) {
+    return "window.vexilIpc.deliverAll([" + batch + "])";
 }
 
 }  // namespace vexil::gtk

@@ -12,7 +12,10 @@ inline constexpr const char* kMessageHandler = "vexil";
 // (window.vexilIpc, which the page cannot replace), then `init_script`.
 std::string ipc_script(const std::string& label, const std::string& init_script);
 
-// The script that hands `message` to the page's IPC client.
-std::string deliver_script(const Json& message);
+// Adds `message` to `batch`, the messages waiting for one page.
+void add_to_batch(std::string& batch, const Json& message);
+
+// The script that hands the messages of `batch` to the page's IPC client, in order.
+std::string deliver_script(const std::string& batch);
 
 }  // namespace vexil::gtk

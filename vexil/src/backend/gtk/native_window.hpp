@@ -46,6 +46,9 @@ struct NativeWindow {
     bool fullscreen = false;
     // What was last asked of the window manager: X11 cannot tell whether it keeps a window above.
     bool keep_above = false;
+    // Protocol messages for the page, handed over together at the end of the loop's turn (see
+    // GtkBackend::deliver); dropped with the document they were meant for.
+    std::string outbox;
     std::optional<PhysicalSize> reported_size;
     std::optional<PhysicalPosition> reported_position;
     WindowHost* host = nullptr;

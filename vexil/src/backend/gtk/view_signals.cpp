@@ -34,6 +34,7 @@ void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
     VEXIL_ASSERT_GTK_THREAD();
     NativeWindow& w = record(data);
     if (event != WEBKIT_LOAD_COMMITTED) return;
+    w.outbox.clear();
     if (w.host != nullptr && w.host->events.page_loading) w.host->events.page_loading(w.label);
 }
 
