@@ -3,8 +3,9 @@
 // invoke it reads and every message it hands to WebKit for a page. The floating clock's page
 // sends CALLS calls of each command one after another, each as soon as the previous one is
 // answered. Per call:
-//   in the shell  from reading the invoke to handing WebKit the call's last message: its
-//                 answer, which for send_time_update follows the update-time copies;
+//   in the shell  from reading the invoke to handing WebKit the script that carries the call's
+//                 answer (with the update-time copies of send_time_update joined to it, as they
+//                 go to the same page in the same turn of the loop);
 //   round trip    from reading the invoke to reading the next one: the shell's part, WebKit's
 //                 delivery both ways and the page's own handling.
 //
@@ -116,7 +117,7 @@ try {
     `ipc in the real program: ${CALLS} single calls each from the floating clock's page, timed in the shell`,
   );
   printTable(
-    ['command', 'shell p50 us', 'p99 us', 'round trip p50 us', 'p99 us', 'messages out'],
+    ['command', 'shell p50 us', 'p99 us', 'round trip p50 us', 'p99 us', 'scripts out'],
     rows,
   );
 } finally {

@@ -56,6 +56,7 @@ export function foreignWebKit(tree) {
 function sample(tree) {
   const threads = new Map();
   for (const pid of tree) {
+    const command = commandName(pid);
     let tids = [];
     try {
       tids = readdirSync(`/proc/${pid}/task`);
@@ -69,7 +70,7 @@ function sample(tree) {
       const count = (key) => Number(new RegExp(`^${key}:\\s+(\\d+)`, 'm').exec(status)?.[1] ?? 0);
       threads.set(`${pid}/${tid}`, {
         pid,
-        name: (read(`/proc/${pid}/task/${tid}/comm`) ?? '').trim(),
+        name: `${command}: ${(read(`/proc/${pid}/task/${tid}/comm`) ?? '').trim()}`,
         cpuNs: Number(schedstat.split(' ')[0]),
         switches: count('voluntary_ctxt_switches') + count('nonvoluntary_ctxt_switches'),
       });
@@ -98,11 +99,10 @@ export async function treeUsage(root, seconds) {
       sum.cpuNs += thread.cpuNs - before.cpuNs;
       sum.switches += thread.switches - before.switches;
       sums.set(thread.pid, sum);
-      const label = `${commandName(thread.pid)}: ${thread.name}`;
-      const byName = named.get(label) ?? { cpuNs: 0, switches: 0 };
+      const byName = named.get(thread.name) ?? { cpuNs: 0, switches: 0 };
       byName.cpuNs += thread.cpuNs - before.cpuNs;
       byName.switches += thread.switches - before.switches;
-      named.set(label, byName);
+      named.set(thread.name, byName);
     }
     endedThreads += [...last.threads.keys()].filter((k) => !now.threads.has(k)).length;
     last = now;

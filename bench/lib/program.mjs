@@ -1,7 +1,7 @@
 // The real program for the benchmarks: started under Xvfb and openbox by the end-to-end
 // harness, with PROGRAM_ENV ("NAME=value NAME=value") added to its environment only, so that
 // a comparison can vary the program's settings (JavaScriptCore's, for one) and nothing else.
-import { startSession, switchToLabel } from '../../tests/e2e/harness.js';
+import { startSession, waitForLabel } from '../../tests/e2e/harness.js';
 
 export function programEnv(text = process.env.PROGRAM_ENV ?? '') {
   return Object.fromEntries(
@@ -40,17 +40,8 @@ export async function startProgram({ env = {}, ...options } = {}) {
 export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 // Switches WebDriver to the page of window `label`, waiting while the window is still coming.
-export async function switchToPage(session, label, timeoutMs = 20000) {
-  const end = Date.now() + timeoutMs;
-  for (;;) {
-    try {
-      return await switchToLabel(session.driver, label);
-    } catch (err) {
-      if (Date.now() > end) throw err;
-      await sleep(100);
-    }
-  }
-}
+export const switchToPage = (session, label, timeoutMs = 20000) =>
+  waitForLabel(session, label, timeoutMs);
 
 // Page script: `invoke(cmd, args)` through the shell's own page helper, which answers by
 // promise like the page bridge does.

@@ -65,19 +65,12 @@ function installVexilIpc(label, handler) {
 
   // The messages that native code gathered for this page in one turn of its loop, in order: a
   // handler that throws stops none of the others, and its error is still reported as uncaught.
-  const report = (err) => {
-    if (typeof globalThis.reportError === 'function') globalThis.reportError(err);
-    else
-      setTimeout(() => {
-        throw err;
-      });
-  };
   const deliverAll = (messages) => {
     for (const message of messages) {
       try {
         deliver(message);
       } catch (err) {
-        report(err);
+        reportError(err);
       }
     }
   };
