@@ -1,5 +1,5 @@
-// The program at rest: processor time and wake-ups (voluntary and involuntary context switches
-// of every thread) of its whole process tree, the program and WebKit's processes, over
+// The program at rest: processor time, wake-ups (voluntary context switches) and preemptions
+// (involuntary ones) of its whole process tree, the program and WebKit's processes, over
 // IDLE_SECONDS (default 60) after SETTLE_SECONDS (default 10):
 //   idle         started without automation and left alone;
 //   1 Hz stream  a script in the main page invokes send_time_update once a second through the
@@ -206,18 +206,24 @@ for (const [key, name, run] of scenarios) {
   if (chosen.length && !chosen.includes(key)) continue;
   const usage = await run();
   figures[key] = usage.total;
-  const row = (label, e) => [label, fixed(e.cpuMsPerS, 2), fixed(e.wakeupsPerS, 1), e.threads];
+  const row = (label, e) => [
+    label,
+    fixed(e.cpuMsPerS, 2),
+    fixed(e.wakeupsPerS, 1),
+    fixed(e.preemptionsPerS, 1),
+    e.threads,
+  ];
   rows.push(row(`${name}: whole tree`, usage.total));
   for (const e of usage.perProcess) rows.push(row(`  ${e.name}`, e));
   if (usage.endedThreads)
-    rows.push([`  (${usage.endedThreads} threads ended during it)`, '', '', '']);
+    rows.push([`  (${usage.endedThreads} threads ended during it)`, '', '', '', '']);
   wakers.push([name, '', '']);
   for (const e of usage.byThread.slice(0, 5)) {
     wakers.push([`  ${e.name}`, fixed(e.cpuMsPerS, 2), fixed(e.wakeupsPerS, 1)]);
   }
 }
 console.log(`idle: process tree over ${SECONDS} s after ${SETTLE_SECONDS} s of rest`);
-printTable(['state', 'cpu ms/s', 'wakeups/s', 'threads'], rows);
+printTable(['state', 'cpu ms/s', 'wakeups/s', 'preempted/s', 'threads'], rows);
 console.log('threads that woke most');
 printTable(['state / process: thread', 'cpu ms/s', 'wakeups/s'], wakers);
 recordFigures('idle', figures);

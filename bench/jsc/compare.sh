@@ -30,6 +30,9 @@ settings=(
   "baseline + DFG, 1 GC marker|JSC_useJIT=true JSC_useDFGJIT=true JSC_useFTLJIT=false JSC_numberOfGCMarkers=1"
   "all tiers, 1 GC marker|JSC_useJIT=true JSC_useDFGJIT=true JSC_useFTLJIT=true JSC_numberOfGCMarkers=1"
   "all tiers, 1 GC marker, JIT on the page's thread|JSC_useJIT=true JSC_useDFGJIT=true JSC_useFTLJIT=true JSC_numberOfGCMarkers=1 JSC_useConcurrentJIT=false"
+  "interpreter, 1 GC marker, the C library's allocator|JSC_useJIT=false JSC_numberOfGCMarkers=1 Malloc=1"
+  "interpreter, 1 GC marker, no DMA-BUF renderer|JSC_useJIT=false JSC_numberOfGCMarkers=1 WEBKIT_DISABLE_DMABUF_RENDERER=1"
+  "interpreter, 1 GC marker, the C library's allocator, no DMA-BUF renderer|JSC_useJIT=false JSC_numberOfGCMarkers=1 Malloc=1 WEBKIT_DISABLE_DMABUF_RENDERER=1"
 )
 read -r -a picked <<<"${SETTINGS:-$(seq -s ' ' 1 ${#settings[@]})}"
 

@@ -55,6 +55,9 @@ for (const n of numbers) {
     idle ? `${fixed(idle.idle.cpuMsPerS, 2)} / ${fixed(idle.idle.wakeupsPerS, 1)}` : '-',
     idle ? `${fixed(idle.stream.cpuMsPerS, 2)} / ${fixed(idle.stream.wakeupsPerS, 1)}` : '-',
     idle ? String(idle.stream.threads) : '-',
+    idle?.minimised
+      ? `${fixed(idle.minimised.cpuMsPerS, 2)} / ${fixed(idle.minimised.wakeupsPerS, 1)}`
+      : '-',
   ]);
 }
 console.log(
@@ -72,6 +75,7 @@ printTable(
     'idle cpu ms/s / wakeups/s',
     '1 Hz cpu ms/s / wakeups/s',
     'threads',
+    'running, minimised cpu ms/s / wakeups/s',
   ],
   rows,
 );

@@ -52,7 +52,9 @@ export function foreignWebKit(tree) {
   }).length;
 }
 
-// Processor time (ns, from schedstat) and context switches of each live thread of the tree.
+// Processor time (ns, from schedstat) and context switches of each live thread of the tree:
+// voluntary ones (the thread went to sleep, so each is followed by one wake-up) and involuntary
+// ones (the thread was still runnable when the scheduler gave its processor to another).
 function sample(tree) {
   const threads = new Map();
   for (const pid of tree) {
@@ -72,7 +74,8 @@ function sample(tree) {
         pid,
         name: `${command}: ${(read(`/proc/${pid}/task/${tid}/comm`) ?? '').trim()}`,
         cpuNs: Number(schedstat.split(' ')[0]),
-        switches: count('voluntary_ctxt_switches') + count('nonvoluntary_ctxt_switches'),
+        woke: count('voluntary_ctxt_switches'),
+        preempted: count('nonvoluntary_ctxt_switches'),
       });
     }
   }
@@ -80,8 +83,9 @@ function sample(tree) {
 }
 
 // Watches the tree below `root` for `seconds`: per process and in total, processor time in ms
-// per second, context switches per second (each wake-up of a sleeping thread is one) and the
-// thread count at the end; `byThread` sums the same per thread name ("process: thread"), to
+// per second, wake-ups per second (voluntary context switches), preemptions per second
+// (involuntary ones: no wake-up, but a sign of how busy the processors were) and the thread
+// count at the end; `byThread` sums the same per thread name ("process: thread"), to
 // show who wakes. Both are summed per thread once a second, so that a thread that ends
 // meanwhile loses at most its last second.
 export async function treeUsage(root, seconds) {
@@ -94,39 +98,47 @@ export async function treeUsage(root, seconds) {
     await new Promise((r) => setTimeout(r, first.at + (s + 1) * 1000 - performance.now()));
     const now = sample(processTree(root));
     for (const [key, thread] of now.threads) {
-      const before = last.threads.get(key) ?? { cpuNs: 0, switches: 0 };
-      const sum = sums.get(thread.pid) ?? { cpuNs: 0, switches: 0 };
-      sum.cpuNs += thread.cpuNs - before.cpuNs;
-      sum.switches += thread.switches - before.switches;
-      sums.set(thread.pid, sum);
-      const byName = named.get(thread.name) ?? { cpuNs: 0, switches: 0 };
-      byName.cpuNs += thread.cpuNs - before.cpuNs;
-      byName.switches += thread.switches - before.switches;
-      named.set(thread.name, byName);
+      const before = last.threads.get(key) ?? { cpuNs: 0, woke: 0, preempted: 0 };
+      for (const [map, key] of [
+        [sums, thread.pid],
+        [named, thread.name],
+      ]) {
+        const sum = map.get(key) ?? { cpuNs: 0, woke: 0, preempted: 0 };
+        sum.cpuNs += thread.cpuNs - before.cpuNs;
+        sum.woke += thread.woke - before.woke;
+        sum.preempted += thread.preempted - before.preempted;
+        map.set(key, sum);
+      }
     }
     endedThreads += [...last.threads.keys()].filter((k) => !now.threads.has(k)).length;
     last = now;
   }
   const elapsed = (last.at - first.at) / 1000;
   const threads = [...last.threads.values()];
+  const rates = (sum) => ({
+    cpuMsPerS: sum.cpuNs / 1e6 / elapsed,
+    wakeupsPerS: sum.woke / elapsed,
+    preemptionsPerS: sum.preempted / elapsed,
+  });
   const perProcess = [...sums].map(([pid, sum]) => ({
     name: commandName(pid),
-    cpuMsPerS: sum.cpuNs / 1e6 / elapsed,
-    wakeupsPerS: sum.switches / elapsed,
+    ...rates(sum),
     threads: threads.filter((t) => t.pid === pid).length,
   }));
-  const total = { name: 'whole tree', cpuMsPerS: 0, wakeupsPerS: 0, threads: 0 };
+  const total = {
+    name: 'whole tree',
+    cpuMsPerS: 0,
+    wakeupsPerS: 0,
+    preemptionsPerS: 0,
+    threads: 0,
+  };
   for (const e of perProcess) {
-    total.cpuMsPerS += e.cpuMsPerS;
-    total.wakeupsPerS += e.wakeupsPerS;
-    total.threads += e.threads;
+    for (const key of ['cpuMsPerS', 'wakeupsPerS', 'preemptionsPerS', 'threads']) {
+      total[key] += e[key];
+    }
   }
   const byThread = [...named]
-    .map(([name, sum]) => ({
-      name,
-      cpuMsPerS: sum.cpuNs / 1e6 / elapsed,
-      wakeupsPerS: sum.switches / elapsed,
-    }))
+    .map(([name, sum]) => ({ name, ...rates(sum) }))
     .sort((a, b) => b.wakeupsPerS - a.wakeupsPerS);
   return { seconds: elapsed, total, perProcess, byThread, endedThreads };
 }

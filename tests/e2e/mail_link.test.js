@@ -18,11 +18,15 @@ import { startSession, waitForLabel } from './harness.js';
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-// A mail program that writes each address it is given to `mail.txt`, registered as the default
-// handler of mailto addresses for the program's user.
+// A mail program that writes each address it is given to `mail.txt` and the environment it
+// started with to `env.txt`, registered as the default handler of mailto addresses for the
+// program's user.
 function registerMailHandler(home) {
   const handler = path.join(home, 'mail-handler.sh');
-  writeFileSync(handler, `#!/bin/sh\nprintf '%s\\n' "$1" >> '${home}/mail.txt'\n`);
+  writeFileSync(
+    handler,
+    `#!/bin/sh\nenv > '${home}/env.txt'\nprintf '%s\\n' "$1" >> '${home}/mail.txt'\n`,
+  );
   chmodSync(handler, 0o755);
   const applications = path.join(home, 'data', 'applications');
   mkdirSync(applications, { recursive: true });
@@ -42,8 +46,11 @@ function registerMailHandler(home) {
     path.join(home, 'config', 'mimeapps.list'),
     '[Default Applications]\nx-scheme-handler/mailto=kestrel-test-mail.desktop\n',
   );
-  return path.join(home, 'mail.txt');
+  return { received: path.join(home, 'mail.txt'), environment: path.join(home, 'env.txt') };
 }
+
+// What the program sets for WebKit's processes alone (JavaScriptCore, the allocator, the renderer).
+const WEBKIT_ONLY = /^(JSC_|Malloc=|WEBKIT_DISABLE_DMABUF_RENDERER=)/;
 
 test(
   'a click on the mail link reaches the mail handler and leaves the page in place',
@@ -51,7 +58,7 @@ test(
   async (t) => {
     const home = mkdtempSync(path.join(os.tmpdir(), 'kestrel-e2e-mail-'));
     t.after(() => rmSync(home, { recursive: true, force: true }));
-    const received = registerMailHandler(home);
+    const { received, environment } = registerMailHandler(home);
     // The user's choice in XDG_CONFIG_HOME comes before any mail program of the machine.
     const session = await startSession({ home });
     try {
@@ -76,6 +83,11 @@ test(
       const addresses = readFileSync(received, 'utf8').trim().split('\n');
       // Once: the handler's navigation and the link's own lead to one mail program.
       assert.deepEqual(addresses, ['mailto:contact@kestrel-pad.app']);
+      // A program started from the app does not inherit the settings meant for WebKit.
+      const inherited = readFileSync(environment, 'utf8')
+        .split('\n')
+        .filter((line) => WEBKIT_ONLY.test(line));
+      assert.deepEqual(inherited, []);
 
       assert.equal(await driver.getCurrentUrl(), before);
       assert.equal(await driver.executeScript('return window.__samePage'), true);

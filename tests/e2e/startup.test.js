@@ -1,7 +1,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { readFileSync } from 'node:fs';
+import { readFileSync, readdirSync } from 'node:fs';
 import { invokeIn, switchToLabel, useSession, x11 } from './harness.js';
 
 const session = useSession();
@@ -68,9 +68,9 @@ test("a hidden window's page keeps a one-second interval", { timeout: 40000 }, a
   assert.ok(Math.abs(ticks - 20) <= 1, `expected about 20 ticks in 20 s, saw ${ticks}`);
 });
 
-// WebKit's processes read JavaScriptCore's settings from the environment they start with; the
-// program puts them there only while those processes start.
-test("WebKit's processes start with the program's JavaScriptCore settings", () => {
+// WebKit's processes read some of their settings (JavaScriptCore's, the allocator's) from the
+// environment they start with; the program puts them there only while those processes start.
+test("WebKit's processes start with the program's settings for them", () => {
   const children = execFileSync('pgrep', ['-P', String(session.app.pid)], { encoding: 'utf8' })
     .split('\n')
     .filter(Boolean);
@@ -83,6 +83,25 @@ test("WebKit's processes start with the program's JavaScriptCore settings", () =
   );
   for (const pid of webkit) {
     const environment = readFileSync(`/proc/${pid}/environ`, 'utf8').split('\0');
-    assert.ok(environment.includes('JSC_numberOfGCMarkers=1'), `process ${pid}`);
+    for (const setting of [
+      'JSC_useJIT=false',
+      'JSC_numberOfGCMarkers=1',
+      'Malloc=1',
+      'WEBKIT_DISABLE_DMABUF_RENDERER=1',
+    ]) {
+      assert.ok(environment.includes(setting), `process ${pid}: ${setting}`);
+    }
   }
+});
+
+// Pages are drawn without acceleration, so the program creates no GL context: under Xvfb that
+// would be Mesa's software renderer with a thread per core.
+test('the program starts no GL rendering threads', () => {
+  const names = readdirSync(`/proc/${session.app.pid}/task`).map((tid) =>
+    readFileSync(`/proc/${session.app.pid}/task/${tid}/comm`, 'utf8').trim(),
+  );
+  assert.deepEqual(
+    names.filter((name) => name.startsWith('llvmpipe')),
+    [],
+  );
 });

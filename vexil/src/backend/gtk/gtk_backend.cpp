@@ -16,13 +16,13 @@
 
 namespace vexil::gtk {
 
-GtkBackend::GtkBackend(GObjectPtr<WebKitWebContext> context, bool automation, JscEnvironment jsc,
-                       CrashLimit crash_limit)
+GtkBackend::GtkBackend(GObjectPtr<WebKitWebContext> context, bool automation,
+                       ProcessEnvironment environment, CrashLimit crash_limit)
     : host_(std::make_unique<WindowHost>()),
       context_(std::move(context)),
       settings_(make_view_settings(automation)),
-      jsc_(std::move(jsc)),
-      recovery_(*host_, ViewShared{context_.get(), settings_.get()}, jsc_, crash_limit,
+      environment_(std::move(environment)),
+      recovery_(*host_, ViewShared{context_.get(), settings_.get()}, environment_, crash_limit,
                 [this](int code) { loop_.quit(code); }) {
     host_->automation = automation;
     host_->web_process_ended = [this](const NativeWindow& window,
@@ -64,7 +64,7 @@ std::expected<void, std::string> GtkBackend::create_window(const WindowConfig& c
     if (!created) return std::unexpected(std::move(created.error()));
     // WebKit starts its network and web processes with the first view's load; programs started
     // later (a mail program, a browser, an installer) get the environment without these settings.
-    if (std::exchange(jsc_in_environment_, false)) jsc_.take();
+    if (std::exchange(settings_in_environment_, false)) environment_.take();
     return {};
 }
 

@@ -2,9 +2,9 @@
 #include <memory>
 
 #include "backend/gtk/gobject_ptr.hpp"
-#include "backend/gtk/jsc_environment.hpp"
 #include "backend/gtk/main_loop.hpp"
 #include "backend/gtk/native_window.hpp"
+#include "backend/gtk/process_environment.hpp"
 #include "backend/gtk/web_process_recovery.hpp"
 #include "vexil/backend.hpp"
 #include "vexil/gtk.hpp"
@@ -14,9 +14,9 @@ namespace vexil::gtk {
 // Windows and web views on GTK 3 and WebKitGTK; everything but post() on the GTK thread.
 class GtkBackend final : public Backend {
   public:
-    // `jsc`: the settings for WebKit's processes, already in the environment for the first.
-    GtkBackend(GObjectPtr<WebKitWebContext> context, bool automation, JscEnvironment jsc,
-               CrashLimit crash_limit = {});
+    // `environment`: the settings for WebKit's processes, already in the environment for the first.
+    GtkBackend(GObjectPtr<WebKitWebContext> context, bool automation,
+               ProcessEnvironment environment, CrashLimit crash_limit = {});
     ~GtkBackend() override;
 
     void set_events(BackendEvents events) override;
@@ -40,8 +40,8 @@ class GtkBackend final : public Backend {
     MainLoop loop_;
     GObjectPtr<WebKitWebContext> context_;
     GObjectPtr<WebKitSettings> settings_;
-    JscEnvironment jsc_;
-    bool jsc_in_environment_ = true;  // until the first view has started WebKit's processes
+    ProcessEnvironment environment_;
+    bool settings_in_environment_ = true;  // until the first view has started WebKit's processes
     WebProcessRecovery recovery_;
     guint flush_source_ = 0;  // the pending flush_outboxes, if any
 };

@@ -4,7 +4,7 @@
 
 #include "backend/gtk/gtk_backend.hpp"
 #include "backend/gtk/gtk_thread.hpp"
-#include "backend/gtk/jsc_environment.hpp"
+#include "backend/gtk/process_environment.hpp"
 #include "backend/gtk/web_context.hpp"
 #include "vexil/gtk.hpp"
 
@@ -13,8 +13,8 @@ namespace vexil::gtk {
 std::expected<std::unique_ptr<Backend>, std::string> make_backend(Options options) {
     // Before GTK starts any thread of its own and before WebKit starts its processes; a value
     // the user has set is kept.
-    const JscEnvironment jsc;
-    jsc.put();
+    const ProcessEnvironment environment;
+    environment.put();
     // Windows must be placed and kept above others, which only X11 allows (XWayland on Wayland).
     gdk_set_allowed_backends("x11");
     // WM_CLASS (name, class). The name is the program name, set before GTK reads it; without
@@ -33,8 +33,8 @@ std::expected<std::unique_ptr<Backend>, std::string> make_backend(Options option
     record_gtk_thread();
     auto context = make_web_context(options.data_dir, options.automation);
     if (!context) return std::unexpected(std::move(context.error()));
-    return std::make_unique<GtkBackend>(std::move(*context), options.automation, std::move(jsc),
-                                        options.crash_limit);
+    return std::make_unique<GtkBackend>(std::move(*context), options.automation,
+                                        std::move(environment), options.crash_limit);
 }
 
 }  // namespace vexil::gtk

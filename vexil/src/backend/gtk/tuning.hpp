@@ -15,11 +15,11 @@ inline constexpr WebKitCacheModel kCacheModel = WEBKIT_CACHE_MODEL_DOCUMENT_BROW
 inline constexpr WebKitHardwareAccelerationPolicy kAcceleration =
     WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER;
 
-// JavaScriptCore's settings for WebKit's processes (see jsc_environment.hpp).
+// Settings that WebKit's processes read from the environment they start with (see
+// process_environment.hpp). Chosen by measurement on the whole workload (bench/jsc/compare.sh,
+// bench/startup, bench/pages, bench/idle).
 //
-// Chosen on the whole workload (bench/jsc/compare.sh, bench/startup, bench/idle): start, memory,
-// the main page with a year of tasks and with the largest store, ticking one task off, and the
-// program with a task running.
+// JavaScriptCore:
 // - The JIT is off: it costs about 10 MiB of private memory (USS 1.42 times the floor's with it,
 //   1.32 without) and starts no faster, and a running task costs the same processor time and
 //   a few more wake-ups with it (its compiler threads). What it buys is speed on large stores:
@@ -30,11 +30,30 @@ inline constexpr WebKitHardwareAccelerationPolicy kAcceleration =
 //   marking on more threads shortens no pause that shows, while each collection woke them all
 //   (a 1 Hz send_time_update stream: about 55 wake-ups a second instead of 70-145) and they are
 //   7 threads fewer.
-struct JscSetting {
+// Allocator:
+// - The C library's malloc instead of WebKit's own (`Malloc`): the latter's scavenger thread
+//   woke about ten times a second, in the program and again in the web process, whenever pages
+//   ran a script each second, as they do while a task runs.
+// - Blocks of 128 KiB and more go straight to and from the system, and free memory at the top of
+//   the heap goes back past 128 KiB (fixed thresholds instead of glibc's adaptive ones). With the
+//   adaptive ones the web process kept about 18 MiB more with a year of tasks stored (the page's
+//   saves are strings of about 1 MiB); ticking a task off was faster (3 ms instead of 14) but
+//   within a frame either way. With these it holds what WebKit's allocator held.
+// Renderer:
+// - No DMA-BUF renderer: pages are drawn without acceleration (kAcceleration), yet the program
+//   would load the GL driver to offer it, with a thread per core and about 5 MiB. Without it the
+//   program has 17 threads fewer and starts sooner.
+struct ProcessSetting {
     const char* name;
     const char* value;
 };
-inline constexpr std::array kJscSettings = {JscSetting{"JSC_useJIT", "false"},
-                                            JscSetting{"JSC_numberOfGCMarkers", "1"}};
+inline constexpr std::array kProcessSettings = {
+    ProcessSetting{"JSC_useJIT", "false"},
+    ProcessSetting{"JSC_numberOfGCMarkers", "1"},
+    ProcessSetting{"Malloc", "1"},
+    ProcessSetting{"MALLOC_MMAP_THRESHOLD_", "131072"},
+    ProcessSetting{"MALLOC_TRIM_THRESHOLD_", "131072"},
+    ProcessSetting{"WEBKIT_DISABLE_DMABUF_RENDERER", "1"},
+};
 
 }  // namespace vexil::gtk

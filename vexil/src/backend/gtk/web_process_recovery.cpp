@@ -30,11 +30,11 @@ std::string_view describe(WebKitWebProcessTerminationReason reason) {
 }  // namespace
 
 WebProcessRecovery::WebProcessRecovery(WindowHost& host, ViewShared shared,
-                                       const JscEnvironment& jsc, CrashLimit limit,
+                                       const ProcessEnvironment& environment, CrashLimit limit,
                                        std::function<void(int)> end)
     : host_(host),
       shared_(shared),
-      jsc_(jsc),
+      environment_(environment),
       limit_(limit),
       crashes_(limit.crashes, limit.within),
       end_(std::move(end)) {}
@@ -79,13 +79,13 @@ gboolean WebProcessRecovery::replace_views(gpointer data) {
     const auto dead = std::exchange(self.dead_, {});
     // In creation order, so that the first window's new view starts the process the others join;
     // the new process gets the same settings as the first.
-    self.jsc_.put();
+    self.environment_.put();
     for (const auto& label : self.host_.order) {
         if (!dead.contains(label)) continue;
         if (const WindowRef window = self.host_.find(label))
             replace_view(self.host_, self.shared_, window);
     }
-    self.jsc_.take();
+    self.environment_.take();
     return G_SOURCE_REMOVE;
 }
 

@@ -5,8 +5,8 @@
 #include <set>
 #include <string>
 
-#include "backend/gtk/jsc_environment.hpp"
 #include "backend/gtk/native_window.hpp"
+#include "backend/gtk/process_environment.hpp"
 #include "backend/gtk/window_factory.hpp"
 #include "core/crash_window.hpp"
 #include "vexil/gtk.hpp"
@@ -17,8 +17,8 @@ namespace vexil::gtk {
 // through `end` when it keeps ending. Lives on the GTK thread, shorter than `host`.
 class WebProcessRecovery {
   public:
-    // `jsc` outlives this.
-    WebProcessRecovery(WindowHost& host, ViewShared shared, const JscEnvironment& jsc,
+    // `environment` outlives this.
+    WebProcessRecovery(WindowHost& host, ViewShared shared, const ProcessEnvironment& environment,
                        CrashLimit limit, std::function<void(int code)> end);
     ~WebProcessRecovery();
     WebProcessRecovery(const WebProcessRecovery&) = delete;
@@ -33,7 +33,7 @@ class WebProcessRecovery {
 
     WindowHost& host_;
     ViewShared shared_;
-    const JscEnvironment& jsc_;
+    const ProcessEnvironment& environment_;
     CrashLimit limit_;
     CrashWindow crashes_;
     std::function<void(int)> end_;

@@ -1,19 +1,19 @@
-#include "backend/gtk/jsc_environment.hpp"
+#include "backend/gtk/process_environment.hpp"
 
 #include <glib.h>
 
 namespace vexil::gtk {
 
-JscEnvironment::JscEnvironment() {
-    for (const JscSetting& setting : kJscSettings)
+ProcessEnvironment::ProcessEnvironment() {
+    for (const ProcessSetting& setting : kProcessSettings)
         if (g_getenv(setting.name) == nullptr) ours_.push_back(setting);
 }
 
-void JscEnvironment::put() const {
+void ProcessEnvironment::put() const {
     for (const auto& [name, value] : ours_) g_setenv(name, value, TRUE);
 }
 
-void JscEnvironment::take() const {
+void ProcessEnvironment::take() const {
     for (const auto& setting : ours_) g_unsetenv(setting.name);
 }
 

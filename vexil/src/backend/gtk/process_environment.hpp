@@ -1,0 +1,26 @@
+#pragma once
+#include <vector>
+
+#include "backend/gtk/tuning.hpp"
+
+namespace vexil::gtk {
+
+// Some of WebKit's settings (JavaScriptCore's, its allocator's, its renderer's) reach its
+// processes through the environment only. They are put there while the program starts such a
+// process and taken out again, so that programs started later (a mail program, a browser, an
+// installer) do not inherit them. A value the user has set is left alone. Used on the GTK thread;
+// the first put() comes before WebKit allocates anything in this process, which reads some of
+// them too.
+class ProcessEnvironment {
+  public:
+    // Records which settings the user has not set; call before GTK starts any thread.
+    ProcessEnvironment();
+
+    void put() const;   // before WebKit starts a process
+    void take() const;  // once it has
+
+  private:
+    std::vector<ProcessSetting> ours_;
+};
+
+}  // namespace vexil::gtk
