@@ -31,18 +31,26 @@ inline constexpr WebKitHardwareAccelerationPolicy kAcceleration =
 //   (a 1 Hz send_time_update stream: about 55 wake-ups a second instead of 70-145) and they are
 //   7 threads fewer.
 // Allocator:
-// - The C library's malloc instead of WebKit's own (`Malloc`): the latter's scavenger thread
-//   woke about ten times a second, in the program and again in the web process, whenever pages
-//   ran a script each second, as they do while a task runs.
-// - Blocks of 128 KiB and more go straight to and from the system, and free memory at the top of
-//   the heap goes back past 128 KiB (fixed thresholds instead of glibc's adaptive ones). With the
-//   adaptive ones the web process kept about 18 MiB more with a year of tasks stored (the page's
-//   saves are strings of about 1 MiB); ticking a task off was faster (3 ms instead of 14) but
-//   within a frame either way. With these it holds what WebKit's allocator held.
+// - The C library's malloc instead of WebKit's own (`Malloc`) in WebKit's processes: the
+//   latter's scavenger thread woke about ten times a second whenever pages ran a script each
+//   second, as they do while a task runs. The program's own process keeps WebKit's allocator:
+//   the libraries' initialisers start it before main, when the C library has already gone back
+//   to the environment the process was started with.
+// - In the web process, blocks of 128 KiB and more go straight to and from the system, and
+//   free memory at the top of the heap goes back past 128 KiB (fixed thresholds instead of
+//   glibc's adaptive ones). With the adaptive ones it kept about 18 MiB more with a year of
+//   tasks stored (the page's saves are strings of about 1 MiB); ticking a task off was faster
+//   (3 ms instead of 14) but within a frame either way. With these it holds what WebKit's
+//   allocator held.
 // Renderer:
 // - No DMA-BUF renderer: pages are drawn without acceleration (kAcceleration), yet the program
 //   would load the GL driver to offer it, with a thread per core and about 5 MiB. Without it the
 //   program has 17 threads fewer and starts sooner.
+// Memory pressure:
+// - No monitor of the system's memory in the program: every five seconds it read /proc/meminfo
+//   in several hundred small reads, about 0.75 ms/s, most of what the program cost at rest. What
+//   it could free under pressure is the pages' caches, a few MiB; the web process still watches
+//   its own footprint.
 struct ProcessSetting {
     const char* name;
     const char* value;
@@ -54,6 +62,7 @@ inline constexpr std::array kProcessSettings = {
     ProcessSetting{"MALLOC_MMAP_THRESHOLD_", "131072"},
     ProcessSetting{"MALLOC_TRIM_THRESHOLD_", "131072"},
     ProcessSetting{"WEBKIT_DISABLE_DMABUF_RENDERER", "1"},
+    ProcessSetting{"WEBKIT_DISABLE_MEMORY_PRESSURE_MONITOR", "1"},
 };
 
 }  // namespace vexil::gtk
