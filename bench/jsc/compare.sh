@@ -2,17 +2,18 @@
 # JavaScriptCore's settings compared on the whole workload: start-up and memory against the
 # floor, the main page with a year of tasks and with the largest store, and the program at rest
 # and with a 1 Hz send_time_update stream. Each setting is given to the program only (the floor
-# keeps its own) through PROGRAM_ENV, naming every variable the program sets itself, so that
-# the program's own choice does not leak into the others. The settings take turns in ROUNDS
-# rounds (default 3), so that a change of load on the machine falls on all of them; the table
-# holds the medians over the rounds. Not part of `make bench`: about two minutes per setting
-# and round.
+# keeps its own) through PROGRAM_ENV, naming every JavaScriptCore variable the program sets
+# itself, so that the program's own choice does not leak into the others; its other settings
+# for WebKit's processes (the allocator, the renderer) hold in every row. The settings take
+# turns in ROUNDS rounds (default 3), so that a change of load on the machine falls on all of
+# them; the table holds the medians over the rounds. Not part of `make bench`: about two
+# minutes per setting and round.
 #
 #   bench/jsc/compare.sh BUILD_DIR        (or: make bench-jsc)
 #
 # Per setting and round: RUNS (default 2) start-up runs, RUNS_PAGES (default 1) page runs,
-# IDLE_SECONDS (default 20) per idle phase, IDLE_SCENARIOS (default "idle stream"). SETTINGS picks
-# rows by number ("1 3").
+# IDLE_SECONDS (default 20) per idle phase, IDLE_SCENARIOS (default "idle stream"; with
+# "minimised" the table shows a running task too). SETTINGS picks rows by number ("1 3").
 set -euo pipefail
 build=$(cd "${1:?usage: compare.sh BUILD_DIR}" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
@@ -30,9 +31,6 @@ settings=(
   "baseline + DFG, 1 GC marker|JSC_useJIT=true JSC_useDFGJIT=true JSC_useFTLJIT=false JSC_numberOfGCMarkers=1"
   "all tiers, 1 GC marker|JSC_useJIT=true JSC_useDFGJIT=true JSC_useFTLJIT=true JSC_numberOfGCMarkers=1"
   "all tiers, 1 GC marker, JIT on the page's thread|JSC_useJIT=true JSC_useDFGJIT=true JSC_useFTLJIT=true JSC_numberOfGCMarkers=1 JSC_useConcurrentJIT=false"
-  "interpreter, 1 GC marker, the C library's allocator|JSC_useJIT=false JSC_numberOfGCMarkers=1 Malloc=1"
-  "interpreter, 1 GC marker, no DMA-BUF renderer|JSC_useJIT=false JSC_numberOfGCMarkers=1 WEBKIT_DISABLE_DMABUF_RENDERER=1"
-  "interpreter, 1 GC marker, the C library's allocator, no DMA-BUF renderer|JSC_useJIT=false JSC_numberOfGCMarkers=1 Malloc=1 WEBKIT_DISABLE_DMABUF_RENDERER=1"
 )
 read -r -a picked <<<"${SETTINGS:-$(seq -s ' ' 1 ${#settings[@]})}"
 
