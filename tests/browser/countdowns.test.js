@@ -74,9 +74,10 @@ describe('countdowns on the page', { skip: skipReason }, () => {
     await page.mouse.down();
     await page.mouse.move(x + 200, y - 150, { steps: 5 });
     await page.mouse.up();
-    // The move is eased: its end comes later on a loaded machine.
+    // The move is eased: its end comes later on a loaded machine (several seconds while the
+    // other test files run their browsers beside this one).
     let moved;
-    for (let tries = 0; tries < 30; tries++) {
+    for (let tries = 0; tries < 100; tries++) {
       moved = await page.locator('.pomodoro-clock').boundingBox();
       if (Math.abs(moved.x - (box.x + 200)) <= 8 && Math.abs(moved.y - (box.y - 150)) <= 8) break;
       await page.waitForTimeout(100);
