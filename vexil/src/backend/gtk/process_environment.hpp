@@ -8,9 +8,10 @@ namespace vexil::gtk {
 // Some of WebKit's settings (JavaScriptCore's, its allocator's, its renderer's) reach its
 // processes through the environment only. They are put there while the program starts such a
 // process and taken out again, so that programs started later (a mail program, a browser, an
-// installer) do not inherit them. A value the user has set is left alone. Used on the GTK thread;
-// the first put() comes before WebKit allocates anything in this process, which reads some of
-// them too.
+// installer) do not inherit them. A value the user has set is left alone. The program reads the
+// renderer's and the memory monitor's itself, after the first put(); its own allocator is chosen
+// by WebKit's libraries before main, so `Malloc` reaches only WebKit's processes. Used on the GTK
+// thread.
 class ProcessEnvironment {
   public:
     // Records which settings the user has not set; call before GTK starts any thread.
