@@ -244,17 +244,25 @@ describe('updates', { timeout: 180000 }, () => {
     await checkFromMenu(session);
     assert.equal(await bannerShown(session), true);
 
-    // Every status text the open menu shows goes to the console, which the program passes on,
-    // so it is kept after the program has ended.
+    // Every status text the open menu is given goes to the console, which the program passes
+    // on, so it is kept after the program has ended. Texts replaced within one task (the last
+    // percentage and the install status can arrive together) are read from the old values.
     await script(
       session,
-      `new MutationObserver(() => {
+      `new MutationObserver((records) => {
+        const texts = records
+          .filter((r) => r.type === 'characterData' && r.target.parentElement?.matches('.menu-update-status p'))
+          .map((r) => r.oldValue);
         const p = document.querySelector('.menu-update-status p');
-        if (p && p.textContent !== window.__lastStatus) {
-          window.__lastStatus = p.textContent;
-          console.log('shown status: ' + p.textContent);
+        if (p) texts.push(p.textContent);
+        for (const text of texts) {
+          if (text === window.__lastStatus) continue;
+          window.__lastStatus = text;
+          console.log('shown status: ' + text);
         }
-      }).observe(document.body, { subtree: true, childList: true, characterData: true });`,
+      }).observe(document.body, {
+        subtree: true, childList: true, characterData: true, characterDataOldValue: true,
+      });`,
     );
     // Clicked once it has slid into place.
     await waitUntil(

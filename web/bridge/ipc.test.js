@@ -79,9 +79,24 @@ describe('deliverAll', () => {
       { type: 'event', listener: first, event: 'update-time', payload: 2 },
       { type: 'answer', id: posted[0].id, ok: true, value: 'hi' },
     ]);
+    await new Promise((resolve) => setTimeout(resolve));
     delete globalThis.reportError;
     expect(heard).toEqual([1, 2]);
     expect(reported).toEqual(['broken handler']);
     await expect(answered).resolves.toBe('hi');
+  });
+
+  it('lets what each message queues run before the next, as separate deliveries would', async () => {
+    const seen = [];
+    const handler = window.vexilIpc.addHandler((e) => {
+      queueMicrotask(() => seen.push(`reaction ${e.payload}`));
+      seen.push(`event ${e.payload}`);
+    });
+    window.vexilIpc.deliverAll([
+      { type: 'event', listener: handler, event: 'update-time', payload: 1 },
+      { type: 'event', listener: handler, event: 'update-time', payload: 2 },
+    ]);
+    await new Promise((resolve) => setTimeout(resolve));
+    expect(seen).toEqual(['event 1', 'reaction 1', 'event 2', 'reaction 2']);
   });
 });

@@ -63,16 +63,22 @@ function installVexilIpc(label, handler) {
     }
   };
 
-  // The messages that native code gathered for this page in one turn of its loop, in order: a
-  // handler that throws stops none of the others, and its error is still reported as uncaught.
-  const deliverAll = (messages) => {
+  // The messages that native code gathered for this page in one turn of its loop, in order and
+  // each as if it had come on its own: what one queues (the page's render of the state it set,
+  // the code that awaited an answer) runs before the next is handed over. A handler that throws
+  // stops none of the others, and its error is still reported as uncaught.
+  const deliverInTurn = async (messages) => {
     for (const message of messages) {
       try {
         deliver(message);
       } catch (err) {
         reportError(err);
       }
+      await null;
     }
+  };
+  const deliverAll = (messages) => {
+    deliverInTurn(messages);
   };
 
   // Neither the object nor the global can be replaced or extended by the page.
