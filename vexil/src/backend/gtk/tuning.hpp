@@ -35,7 +35,9 @@ inline constexpr WebKitHardwareAccelerationPolicy kAcceleration =
 //   latter's scavenger thread woke about ten times a second whenever pages ran a script each
 //   second, as they do while a task runs. The program's own process keeps WebKit's allocator:
 //   the libraries' initialisers start it before main, when the C library has already gone back
-//   to the environment the process was started with.
+//   to the environment the process was started with. It also drops the guard regions that
+//   JavaScriptCore reserves around its buffers against hostile scripts (the web process's
+//   address space shrinks from about 69 GiB to 5); the pages run only the program's own.
 // - In the web process, blocks of 128 KiB and more go straight to and from the system, and
 //   free memory at the top of the heap goes back past 128 KiB (fixed thresholds instead of
 //   glibc's adaptive ones). With the adaptive ones it kept about 18 MiB more with a year of
