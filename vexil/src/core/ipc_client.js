@@ -77,9 +77,8 @@ function installVexilIpc(label, handler) {
       await null;
     }
   };
-  const deliverAll = (messages) => {
-    deliverInTurn(messages);
-  };
+  // Returns nothing: the value of the shell's script goes back to it, and a promise cannot.
+  const deliverAll = (messages) => void deliverInTurn(messages);
 
   // Neither the object nor the global can be replaced or extended by the page.
   Object.defineProperty(window, 'vexilIpc', {

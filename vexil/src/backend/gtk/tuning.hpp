@@ -46,8 +46,8 @@ inline constexpr WebKitHardwareAccelerationPolicy kAcceleration =
 //   allocator held.
 // Renderer:
 // - No DMA-BUF renderer: pages are drawn without acceleration (kAcceleration), yet the program
-//   would load the GL driver to offer it, with a thread per core and about 5 MiB. Without it the
-//   program has 17 threads fewer and starts sooner.
+//   would create a GL context to offer it (under Xvfb Mesa's software renderer, with a thread per
+//   core) and about 5 MiB. Without it the program has 17 threads fewer and starts sooner.
 // Memory pressure:
 // - No monitor of the system's memory in the program: every five seconds it read /proc/meminfo
 //   in several hundred small reads, about 0.75 ms/s, most of what the program cost at rest. What
