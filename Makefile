@@ -28,7 +28,7 @@ test-unit: deps
 	@npx vitest run
 
 test-browser: build
-	@node --test tests/browser/
+	@node --test --test-concurrency=4 tests/browser/
 
 test-e2e: build
 	@node --test --test-concurrency=1 tests/e2e/
