@@ -105,3 +105,11 @@ test('the program starts no GL rendering threads', () => {
     [],
   );
 });
+
+// The program's own process uses the C library's allocator too: WebKit's would have reserved
+// its guard regions, tens of GiB of address space, while its libraries were loaded.
+test("the program's own process runs without WebKit's allocator", () => {
+  const status = readFileSync(`/proc/${session.app.pid}/status`, 'utf8');
+  const kib = Number(/^VmSize:\s+(\d+) kB$/m.exec(status)[1]);
+  assert.ok(kib < 32 * 1024 * 1024, `address space ${(kib / 1024 / 1024).toFixed(1)} GiB`);
+});

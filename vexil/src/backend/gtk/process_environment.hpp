@@ -10,8 +10,8 @@ namespace vexil::gtk {
 // process and taken out again, so that programs started later (a mail program, a browser, an
 // installer) do not inherit them. A value the user has set is left alone. The program reads the
 // renderer's and the memory monitor's itself, after the first put(); its own allocator is chosen
-// by WebKit's libraries before main, so `Malloc` reaches only WebKit's processes. Used on the GTK
-// thread.
+// while WebKit's libraries load, so `Malloc` reaches the program's process only if its entry set
+// it before loading them. Used on the GTK thread.
 class ProcessEnvironment {
   public:
     // Records which settings the user has not set; call before GTK starts any thread.

@@ -33,9 +33,9 @@ inline constexpr WebKitHardwareAccelerationPolicy kAcceleration =
 // Allocator:
 // - The C library's malloc instead of WebKit's own (`Malloc`) in WebKit's processes: the
 //   latter's scavenger thread woke about ten times a second whenever pages ran a script each
-//   second, as they do while a task runs. The program's own process keeps WebKit's allocator:
-//   the libraries' initialisers start it before main, when the C library has already gone back
-//   to the environment the process was started with. It also drops the guard regions that
+//   second, as they do while a task runs. The libraries choose it while they load, so a program
+//   that links them directly keeps WebKit's allocator in its own process; the application's
+//   entry sets `Malloc` before it loads them. It also drops the guard regions that
 //   JavaScriptCore reserves around its buffers against hostile scripts (the web process's
 //   address space shrinks from about 69 GiB to 5); the pages run only the program's own.
 // - In the web process, blocks of 128 KiB and more go straight to and from the system, and
