@@ -11,7 +11,10 @@
 //   minimised, long name   the same with a name that scrolls in the floating clock;
 //   minimised, floating clock hidden   the same after the floating clock's ×: the main page's
 //                countdown, its save and its send alone;
-//   shown        the task runs in the shown main window (its ⏸ pulses).
+//   shown        the task runs in the shown main window (its ⏸ pulses);
+//   floor        not the program: running_floor, the least a program on this WebKit does each
+//                second in the minimised state (a countdown page that saves and posts, one
+//                answer, the time shown in a small window), with the program's settings.
 //
 //   KESTREL_BUILD_DIR=build node bench/idle/idle.mjs
 //
@@ -20,7 +23,7 @@
 import { mkdtempSync, rmSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { shownWindow, windowGone, x11 } from '../../tests/e2e/harness.js';
+import { buildDir, shownWindow, startSession, windowGone, x11 } from '../../tests/e2e/harness.js';
 import { storedForm, taskRecord } from '../../tests/shared/stored_tasks.js';
 import { treeUsage } from '../lib/proc.mjs';
 import { pageInvoke, sleep, startProgram, switchToPage } from '../lib/program.mjs';
@@ -173,6 +176,24 @@ async function rest() {
   }
 }
 
+// Its own process gets `Malloc` from the start, as the program's entry sets it.
+async function floor() {
+  const session = await startSession({
+    executable: path.join(buildDir, 'bench/idle/running_floor'),
+    automation: false,
+    env: { Malloc: '1' },
+  });
+  try {
+    await session.app.out.waitFor('running floor started', 30000);
+    if (!(await shownWindow(session, '^running floor clock$', 10000))) {
+      throw new Error("the floor's clock is not on screen");
+    }
+    return await measure(session);
+  } finally {
+    await session.stop();
+  }
+}
+
 const scenarios = [
   ['idle', 'idle', idle],
   ['stream', '1 Hz send_time_update', stream],
@@ -189,6 +210,7 @@ const scenarios = [
     running('写周报', { minimised: true, hideClock: true }),
   ],
   ['shown', 'running, main shown', running('写周报', { minimised: false })],
+  ['floor', 'floor: bare WebKit, minimised', floor],
 ];
 const chosen = (process.env.IDLE_SCENARIOS ?? '').split(/\s+/).filter(Boolean);
 for (const key of chosen) {
