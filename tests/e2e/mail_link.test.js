@@ -49,8 +49,9 @@ function registerMailHandler(home) {
   return { received: path.join(home, 'mail.txt'), environment: path.join(home, 'env.txt') };
 }
 
-// What the program sets for WebKit's processes alone (JavaScriptCore, the allocator, the renderer).
-const WEBKIT_ONLY = /^(JSC_|Malloc=|WEBKIT_DISABLE_DMABUF_RENDERER=)/;
+// What the program sets for WebKit's processes alone (JavaScriptCore, the allocators, the
+// renderer, the memory monitor).
+const WEBKIT_ONLY = /^(JSC_|Malloc=|MALLOC_(MMAP|TRIM)_THRESHOLD_=|WEBKIT_DISABLE_)/;
 
 test(
   'a click on the mail link reaches the mail handler and leaves the page in place',

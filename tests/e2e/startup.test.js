@@ -87,7 +87,10 @@ test("WebKit's processes start with the program's settings for them", () => {
       'JSC_useJIT=false',
       'JSC_numberOfGCMarkers=1',
       'Malloc=1',
+      'MALLOC_MMAP_THRESHOLD_=131072',
+      'MALLOC_TRIM_THRESHOLD_=131072',
       'WEBKIT_DISABLE_DMABUF_RENDERER=1',
+      'WEBKIT_DISABLE_MEMORY_PRESSURE_MONITOR=1',
     ]) {
       assert.ok(environment.includes(setting), `process ${pid}: ${setting}`);
     }
