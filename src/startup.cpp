@@ -68,6 +68,7 @@ int run_with(StartupParts parts) {
     builder.plugin(vexil::plugins::updater());
     builder.plugin(vexil::plugins::dialog(std::move(parts.dialogs)));
     builder.plugin(vexil::plugins::autostart());
+    builder.plugin(vexil::plugins::store());
     if (parts.setup) builder.setup(std::move(parts.setup));
     builder.invoke_handler(command_handler);
 

@@ -22,8 +22,7 @@ using Clock = std::chrono::steady_clock;
 vexil::Acl carried() { return kestrel::config::permission_tables().value(); }
 
 vexil::Acl derived() {
-    const std::vector<vexil::Capability> capabilities{
-        kestrel::config::default_capability().value()};
+    const auto capabilities = kestrel::config::capabilities().value();
     return vexil::resolve_acl(capabilities, kestrel::config::permission_manifests()).value();
 }
 
@@ -31,7 +30,7 @@ double time_us(vexil::Acl (*make)()) {
     const auto start = Clock::now();
     const vexil::Acl acl = make();
     const auto took = Clock::now() - start;
-    if (acl.allowed.size() != 100) std::abort();  // keeps the work from being dropped
+    if (acl.allowed.size() != 102) std::abort();  // keeps the work from being dropped
     return std::chrono::duration<double, std::micro>(took).count();
 }
 

@@ -136,6 +136,7 @@ vexil::PermissionManifests permission_manifests() {
     manifests["log"] = granting_all({"log"});
     manifests["opener"] = opener();
     manifests["process"] = process();
+    manifests["store"] = granting_all({"read", "write"});
     manifests["updater"] = granting_all({"check", "download", "install", "download-and-install"});
     return manifests;
 }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <ranges>
+#include <span>
 #include <utility>
 #include <vexil/acl.hpp>
 
@@ -14,12 +15,13 @@ namespace {
 constexpr std::string_view kOrigin = "vexil://localhost";
 constexpr const char* kMainPage = "vexil://localhost/index.html";
 
-vexil::Acl derive(const vexil::Capability& capability) {
-    const std::vector<vexil::Capability> capabilities{capability};
+vexil::Acl derive(std::span<const vexil::Capability> capabilities) {
     auto acl = vexil::resolve_acl(capabilities, config::permission_manifests());
     EXPECT_TRUE(acl.has_value()) << acl.error();
     return acl.value_or(vexil::Acl{});
 }
+
+vexil::Acl derive(const vexil::Capability& capability) { return derive({&capability, 1}); }
 
 vexil::Capability capability_granting(std::initializer_list<std::string_view> ids) {
     auto capability = config::default_capability().value();
@@ -35,7 +37,8 @@ std::string describe(const vexil::AllowedCommandTable& table) {
     return out;
 }
 
-// The commands that the main window and the floating clock may call, by plug-in.
+// The commands that the main window may call, by plug-in; the floating clock may call all but
+// the store's.
 constexpr std::pair<std::string_view, std::string_view> kGrantedCommands[] = {
     {"app", "bundle_type identifier name register_listener remove_listener version vexil_version"},
     {"autostart", "disable enable is_enabled"},
@@ -49,6 +52,7 @@ constexpr std::pair<std::string_view, std::string_view> kGrantedCommands[] = {
      "set_as_windows_menu_for_nsapp set_checked set_enabled set_icon set_text text"},
     {"path", "basename dirname extname is_absolute join normalize resolve resolve_directory"},
     {"resources", "close"},
+    {"store", "read write"},
     {"tray",
      "get_by_id new remove_by_id set_icon set_icon_as_template set_menu "
      "set_show_menu_on_left_click set_temp_dir_path set_title set_tooltip set_visible"},
@@ -81,13 +85,13 @@ std::string keys_of(const vexil::AllowedCommandTable& table) {
 TEST(PermissionTables, TheCarriedTableIsWhatTheCapabilityAndManifestsDerive) {
     const auto carried = config::permission_tables();
     ASSERT_TRUE(carried.has_value()) << carried.error();
-    const auto derived = derive(config::default_capability().value());
+    const auto derived = derive(config::capabilities().value());
 
     EXPECT_EQ(describe(carried->allowed), describe(derived.allowed));
     EXPECT_TRUE(*carried == derived) << "the tables differ beyond their keys and entry counts";
 
     EXPECT_EQ(keys_of(carried->allowed), granted_keys());
-    EXPECT_EQ(carried->allowed.size(), 100u);
+    EXPECT_EQ(carried->allowed.size(), 102u);
     EXPECT_TRUE(carried->denied.empty());
     EXPECT_TRUE(carried->command_scopes.empty());
     EXPECT_TRUE(carried->global_scopes.empty());
@@ -104,9 +108,12 @@ TEST(PermissionTables, TheCarriedTableIsWhatTheCapabilityAndManifestsDerive) {
             EXPECT_FALSE(entry.scope.has_value()) << key;
             EXPECT_TRUE(std::holds_alternative<vexil::LocalPages>(entry.context)) << key;
             EXPECT_TRUE(entry.webviews.empty()) << key;
-            ASSERT_EQ(entry.windows.size(), 2u) << key;
+            const bool main_only = key.starts_with("plugin:store|");
+            ASSERT_EQ(entry.windows.size(), main_only ? 1u : 2u) << key;
             EXPECT_EQ(entry.windows[0].text(), "main");
-            EXPECT_EQ(entry.windows[1].text(), "可拖动番茄钟");
+            if (!main_only) {
+                EXPECT_EQ(entry.windows[1].text(), "可拖动番茄钟");
+            }
         }
     }
 }
@@ -200,6 +207,14 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"plugin:dialog|confirm", "可拖动番茄钟",
                   "vexil://localhost/draggable-pomodoro.html", false},
         CheckCase{"plugin:opener|open_url", "main", kMainPage, false},
+        // Only the main window keeps the durable copy of its tasks.
+        CheckCase{"plugin:store|write", "main", kMainPage, true},
+        CheckCase{"plugin:store|read", "main", kMainPage, true},
+        CheckCase{"plugin:store|write", "可拖动番茄钟", "vexil://localhost/draggable-pomodoro.html",
+                  false},
+        CheckCase{"plugin:store|read", "可拖动番茄钟", "vexil://localhost/draggable-pomodoro.html",
+                  false},
+        CheckCase{"plugin:store|read", "番茄任务倒计时", "vexil://localhost/pomodoro.html", false},
         CheckCase{"plugin:updater|download_and_install", "main", kMainPage, true},
         CheckCase{"plugin:app|version", "main", kMainPage, true},
         // Names match whole and exactly.

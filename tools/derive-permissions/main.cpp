@@ -1,6 +1,6 @@
 // derive-permissions <output .cpp>
 //
-// Expands the program's capability through the plug-in manifests (src/config: the one place a
+// Expands the program's capabilities through the plug-in manifests (src/config: the one place a
 // person edits the permission set) with the shell's own derivation, and writes a C++ source
 // that defines kestrel::config::permission_tables() over the result in constant form. The
 // program so carries its tables ready-made and expands nothing at start. The output is
@@ -22,10 +22,9 @@ namespace {
 using generated_source::cpp_literal;
 
 std::expected<vexil::Acl, std::string> derive() {
-    auto capability = kestrel::config::default_capability();
-    if (!capability) return std::unexpected(capability.error());
-    const std::vector<vexil::Capability> capabilities{std::move(*capability)};
-    return vexil::resolve_acl(capabilities, kestrel::config::permission_manifests());
+    const auto capabilities = kestrel::config::capabilities();
+    if (!capabilities) return std::unexpected(capabilities.error());
+    return vexil::resolve_acl(*capabilities, kestrel::config::permission_manifests());
 }
 
 // The constant form carries no scope values; fail rather than drop any.

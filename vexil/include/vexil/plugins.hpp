@@ -1,5 +1,7 @@
 #pragma once
+#include <filesystem>
 #include <memory>
+#include <optional>
 
 #include "vexil/autostart.hpp"
 #include "vexil/dialogs.hpp"
@@ -28,5 +30,11 @@ std::unique_ptr<Plugin> dialog(std::shared_ptr<DialogService> service);
 // Without a store it uses the desktop's autostart folder under the user's config folder, as
 // found when the plug-in is set up.
 std::unique_ptr<Plugin> autostart(std::shared_ptr<AutostartStore> store = {});
+
+// Keeps a durable copy of opaque texts under keys, one file per key in `folder` (by default
+// <local data>/<identifier>/): `write` answers once its generation is on disk, `read` gives the
+// newest copy that verifies. All file work runs on a thread of the plug-in's own, which finishes
+// the writes still queued when the plug-in goes.
+std::unique_ptr<Plugin> store(std::optional<std::filesystem::path> folder = {});
 
 }  // namespace vexil::plugins
