@@ -1,4 +1,5 @@
 #include <vexil/environment.hpp>
+#include <vexil/failure.hpp>
 #include <vexil/gtk.hpp>
 
 #include "config/identity.hpp"
@@ -8,6 +9,12 @@
 namespace kestrel {
 
 int run(const ContextBuilder& build) {
+    // Started from the desktop's menu, nobody reads standard error: a failed start is shown too.
+    const vexil::FailureReporterScope reporting(vexil::gtk::failure_reporter({
+        .title = std::string(config::kProductName),
+        .program_name = std::string(config::kProgramName),
+        .window_class = std::string(config::kProgramName),
+    }));
     return run_with(StartupParts{
         .build_context = build,
         .make_backend =

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <variant>
@@ -28,6 +29,15 @@ std::optional<vexil::InstanceLock> claim_or_hand_over(const SingleInstance& inst
                                                       const vexil::Context& context) {
     auto claim = vexil::claim_instance(instance.dir);
     if (!claim) vexil::fail("error while running vexil application: " + claim.error());
+    if (const auto* const silent = std::get_if<vexil::NoAnswer>(&*claim)) {
+        // Stopped or stuck: a polite request to end (SIGTERM) waits for the loop it is stuck in.
+        const auto& name = context.package.name;
+        vexil::fail(fmt::format(
+            "{} is already running but does not respond (no answer within {} s); end it, for "
+            "example with `pkill -KILL -x {}` or the desktop's system monitor, and start {} again.",
+            name, std::chrono::duration_cast<std::chrono::seconds>(silent->waited).count(),
+            config::kProgramName, name));
+    }
     if (std::holds_alternative<vexil::HandedOver>(*claim)) {
         vexil::print_line(
             fmt::format("{} is already running; its window has been brought to the front.",

@@ -41,7 +41,7 @@ std::expected<vexil::Context, std::string> build_context();
 // table, builds the context on its own thread, builds the application and runs the event loop.
 // Returns the loop's exit code once the application is torn down, or 0 at once when it has
 // handed over to the program that already runs on the same data folder; a failed start ends the
-// process at once with 101.
+// process with 101 (vexil::fail), once the installed failure reporter, if any, has shown why.
 int run_with(StartupParts parts);
 
 using ContextBuilder = std::function<std::expected<vexil::Context, std::string>()>;

@@ -8,7 +8,9 @@ import path from 'node:path';
 import { storedForm, taskRecord } from '../browser/harness.js';
 import {
   invokeIn,
+  pressReturnIn,
   reconnectDriver,
+  shownWindow,
   switchToLabel,
   useSession,
   visibleWindow,
@@ -139,14 +141,16 @@ test(
   async () => {
     // Two deaths within the minute above; this is the third.
     killWebProcess();
+    // The program says so in a dialog too, and ends once it is closed.
+    const dialog = await shownWindow(session, '^青隼台$', 15000);
+    assert.ok(dialog, 'a dialog names the failure');
+    assert.equal(session.app.exitCode, null, 'the program waits for its dialog');
+    await session.app.err.waitFor(/ended .* 3 times within 60 s; the program stops/, 1000);
+    await pressReturnIn(session, dialog);
     const { code } = await Promise.race([
       session.app.exited,
       sleep(15000).then(() => ({ code: 'still running' })),
     ]);
     assert.equal(code, 101);
-    assert.match(
-      session.app.err.lines.join('\n'),
-      /ended .* 3 times within 60 s; the program stops/,
-    );
   },
 );

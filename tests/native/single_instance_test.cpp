@@ -59,15 +59,15 @@ TEST_P(InstanceHandOver, ALaterStartActivatesTheHolderAndTheFolderIsFreeOnceItIs
 INSTANTIATE_TEST_SUITE_P(Folders, InstanceHandOver, testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Deep" : "Short"; });
 
-TEST(Instance, AHolderThatNeverAnswersFailsTheStartAfterTheWait) {
+TEST(Instance, AHolderThatNeverAnswersIsReportedAfterTheWait) {
     const auto dir = unique_test_dir("instance-mute");
     const auto first = vexil::claim_instance(dir);
     ASSERT_TRUE(is_lock(first));
     const auto started = std::chrono::steady_clock::now();
     const auto second = vexil::claim_instance(dir, {.wait = 300ms});
-    ASSERT_FALSE(second.has_value());
-    EXPECT_NE(second.error().find("did not answer within 300 ms"), std::string::npos)
-        << second.error();
+    ASSERT_TRUE(second.has_value()) << second.error();
+    ASSERT_TRUE(std::holds_alternative<vexil::NoAnswer>(*second));
+    EXPECT_EQ(std::get<vexil::NoAnswer>(*second).waited, 300ms);
     EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
 }
 

@@ -8,6 +8,7 @@
 
 #include "vexil/backend.hpp"
 #include "vexil/dialogs.hpp"
+#include "vexil/failure.hpp"
 
 namespace vexil::gtk {
 
@@ -18,7 +19,8 @@ struct CrashLimit {
     std::chrono::steady_clock::duration within = std::chrono::minutes(1);
 };
 
-// The exit code of a program ended by a web process that keeps ending.
+// The exit code of a program ended by a web process that keeps ending; the reason goes to
+// standard error and to the failure reporter, if one is installed.
 inline constexpr int kWebProcessFailureCode = 101;
 
 struct Options {
@@ -41,5 +43,20 @@ std::expected<std::unique_ptr<Backend>, std::string> make_backend(Options option
 // Message dialogs as GTK message dialogs, plain text, each open beside the event loop. Its
 // show() runs on the GTK thread (the message-dialog plug-in posts it there).
 std::shared_ptr<DialogService> make_dialog_service();
+
+struct FailureDialogOptions {
+    // The dialog's title: the program's name as its user knows it.
+    std::string title;
+    // As in Options; used when the failure comes before GTK has started.
+    std::string program_name;
+    std::string window_class;
+};
+
+// A failure reporter that shows the message in a modal GTK message dialog (error icon, one
+// button, plain text, kept above other windows) and returns once it has been closed; a request
+// to stop (SIGTERM, SIGINT) closes it too. It shows one only on the thread GTK runs on or, before
+// GTK has started, on the process's first thread, which then starts GTK; it shows nothing, and
+// returns at once, elsewhere or when no display can be opened.
+FailureReporter failure_reporter(FailureDialogOptions options);
 
 }  // namespace vexil::gtk

@@ -41,11 +41,17 @@ class InstanceLock {
 // Another process holds the folder and has shown itself.
 struct HandedOver {};
 
-using InstanceClaim = std::variant<InstanceLock, HandedOver>;
+// Another process holds the folder and did not answer within the wait: it is alive (the system
+// would have released its lock otherwise) but stuck or stopped.
+struct NoAnswer {
+    std::chrono::milliseconds waited;
+};
+
+using InstanceClaim = std::variant<InstanceLock, HandedOver, NoAnswer>;
 
 // Claims `dir` (created when missing) for this process, or hands over to the process that holds
 // it. A lock or socket left behind by a process that has ended never stands in the way. Fails
-// when the folder cannot be used, or when its holder does not answer within the wait.
+// when the folder cannot be used.
 std::expected<InstanceClaim, std::string> claim_instance(const std::filesystem::path& dir,
                                                          InstanceOptions options = {});
 

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "vexil/failure.hpp"
+
 namespace vexil {
 namespace {
 void write_line(std::FILE* stream, std::string_view line) {
@@ -21,6 +23,7 @@ void eprint_line(std::string_view line) { write_line(stderr, line); }
 void fail(std::string_view message) {
     std::fflush(stdout);
     eprint_line(message);
+    report_failure(message);
     std::_Exit(101);
 }
 

@@ -244,11 +244,7 @@ std::expected<InstanceClaim, std::string> claim_instance(const std::filesystem::
         // yet released): try both again until the wait is over.
         // A holder that is ending lets go of the lock soon: wait for it.
         if (hand_over(address, deadline) == Answer::Shown) return InstanceClaim(HandedOver{});
-        if (Clock::now() >= deadline) {
-            return std::unexpected(
-                fmt::format("another process holds {} but did not answer within {} ms",
-                            dir.string(), options.wait.count()));
-        }
+        if (Clock::now() >= deadline) return InstanceClaim(NoAnswer{options.wait});
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
 }

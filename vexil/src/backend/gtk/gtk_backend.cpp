@@ -13,6 +13,7 @@
 #include "backend/gtk/window_icon.hpp"
 #include "backend/gtk/window_ops.hpp"
 #include "backend/gtk/window_state.hpp"
+#include "vexil/failure.hpp"
 
 namespace vexil::gtk {
 
@@ -51,7 +52,15 @@ void GtkBackend::set_events(BackendEvents events) {
     host_->events = std::move(events);
 }
 
-int GtkBackend::run(LoopTask ready) { return loop_.run(std::move(ready)); }
+int GtkBackend::run(LoopTask ready) {
+    const int code = loop_.run(std::move(ready));
+    // Shown once the loop is over, with the windows still up: no queued work of the program runs
+    // in the dialog's own loop, and the code stays the one the loop ended with.
+    if (const auto& failure = recovery_.failure(); failure && code == kWebProcessFailureCode) {
+        report_failure(*failure);
+    }
+    return code;
+}
 
 void GtkBackend::quit(int code) { loop_.quit(code); }
 

@@ -5,6 +5,8 @@ namespace vexil::gtk {
 // GTK and WebKit may be touched only on the thread that initialised them.
 void record_gtk_thread();
 bool on_gtk_thread();
+// Whether GTK has been started for the shell, on any thread.
+bool gtk_thread_recorded();
 
 }  // namespace vexil::gtk
 

@@ -46,7 +46,7 @@ WebProcessRecovery::~WebProcessRecovery() {
 void WebProcessRecovery::terminated(const NativeWindow& window,
                                     WebKitWebProcessTerminationReason reason) {
     VEXIL_ASSERT_GTK_THREAD();
-    if (ending_) return;
+    if (failure_) return;
     dead_.insert(window.label);
     // What the dead page registered is gone with it; nothing may be delivered to it meanwhile.
     if (const WindowRef dead = host_.find(window.label)) dead->outbox.clear();
@@ -55,13 +55,12 @@ void WebProcessRecovery::terminated(const NativeWindow& window,
 
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(limit_.within).count();
     if (crashes_.record(CrashWindow::Clock::now())) {
-        ending_ = true;
-        const std::string message = fmt::format(
+        failure_ = fmt::format(
             "the web process that shows the pages ended ({}) {} times within {} s; the program "
             "stops",
             describe(reason), limit_.crashes, seconds);
-        log(Level::Error, kLogTarget, message);
-        eprint_line(message);
+        log(Level::Error, kLogTarget, *failure_);
+        eprint_line(*failure_);
         end_(kWebProcessFailureCode);
         return;
     }

@@ -2,6 +2,7 @@
 #include <webkit2/webkit2.h>
 
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -28,6 +29,9 @@ class WebProcessRecovery {
     // end, one after another: they get new views together, and the end counts once.
     void terminated(const NativeWindow& window, WebKitWebProcessTerminationReason reason);
 
+    // Why the program was ended, once it has been.
+    const std::optional<std::string>& failure() const { return failure_; }
+
   private:
     static gboolean replace_views(gpointer self);
 
@@ -37,9 +41,9 @@ class WebProcessRecovery {
     CrashLimit limit_;
     CrashWindow crashes_;
     std::function<void(int)> end_;
-    std::set<std::string> dead_;  // labels of the windows whose views wait to be replaced
-    guint pending_ = 0;           // the queued replacement
-    bool ending_ = false;
+    std::set<std::string> dead_;          // labels of the windows whose views wait to be replaced
+    guint pending_ = 0;                   // the queued replacement
+    std::optional<std::string> failure_;  // set when the program is ended
 };
 
 }  // namespace vexil::gtk
