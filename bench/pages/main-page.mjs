@@ -7,8 +7,9 @@
 // Each set is stored once through the page itself into a home kept as a template; every run
 // starts the program from a fresh copy of it. Per run: the mount (the page's scripts have read
 // and drawn the tasks: DOMContentLoaded) and first paint from the page's own timing, then
-// ROUNDS tick-offs of one task, each timed for its save (serialise + local-storage write) and
-// for the re-render and layout around it; then, 3 s later, the memory of the process tree.
+// ROUNDS tick-offs of one task, each timed for its save (serialise + local-storage write), for
+// the re-render and layout around it and until the program's copy of it is on disk; then, 3 s
+// later, the memory of the process tree.
 //
 //   KESTREL_BUILD_DIR=build node bench/pages/main-page.mjs
 //
@@ -93,6 +94,9 @@ const pageTiming = `
 
 // Ticks tasks off one by one. Each round clicks one task's checkbox and waits for the flush that
 // saves and patches the DOM (the microtask queued after the page's own), then forces layout.
+// The save also hands the text to the program's copy; a read of the copy asked for right after
+// it waits behind that write in the shell, so its answer comes once the copy is on disk. A read
+// alone, a moment later, gives what the read itself adds.
 const tickOff = `
   const [rounds, key, done] = arguments;
   const saves = [];
@@ -126,7 +130,13 @@ const tickOff = `
       const t2 = performance.now();
       const updated = box.closest('.task-item').classList.contains('completed') === box.checked;
       const save = saves[0] ?? { serialise: NaN, write: NaN };
-      out.push({ flush: t1 - t0, layout: t2 - t1, saves: saves.length, updated, ...save });
+      await window.vexilIpc.invoke('plugin:store|read', { key, newerThan: 1e15 });
+      const onDisk = performance.now() - t0;
+      await new Promise((r) => setTimeout(r, 50));
+      const t3 = performance.now();
+      await window.vexilIpc.invoke('plugin:store|read', { key, newerThan: 1e15 });
+      const readAlone = performance.now() - t3;
+      out.push({ flush: t1 - t0, layout: t2 - t1, saves: saves.length, updated, onDisk, readAlone, ...save });
     }
     JSON.stringify = stringify;
     Storage.prototype.setItem = setItem;
@@ -171,11 +181,15 @@ try {
     const save = rounds.map((r) => r.serialise + r.write);
     const render = rounds.map((r) => r.flush - r.serialise - r.write + r.layout);
     const mib = (key) => median(runs.map((r) => r.memory[key])) / 1024;
+    const onDisk = rounds.map((r) => r.onDisk);
     const figure = {
       mount: median(runs.map((r) => r.mount)),
       paint: median(runs.map((r) => r.paint)),
       save: median(save),
       render: median(render),
+      copyOnDisk: median(onDisk),
+      copyOnDiskP99: percentile(onDisk, 99),
+      copyRead: median(rounds.map((r) => r.readAlone)),
       ussMib: mib('ussKib'),
       pssMib: mib('pssKib'),
       dirtyMib: mib('dirtyKib'),
@@ -188,6 +202,7 @@ try {
       `${fixed(figure.save)} / ${fixed(percentile(save, 95))}`,
       fixed(median(rounds.map((r) => r.serialise))),
       `${fixed(figure.render)} / ${fixed(percentile(render, 95))}`,
+      `${fixed(figure.copyOnDisk)} / ${fixed(figure.copyOnDiskP99)} (${fixed(figure.copyRead)})`,
       `${fixed(figure.ussMib, 0)} / ${fixed(figure.pssMib, 0)}`,
     ]);
     if (set.quotaChars) {
@@ -207,6 +222,7 @@ try {
       'save ms p50/p95',
       'of it serialise',
       're-render+layout p50/p95',
+      'copy on disk p50/p99 (a read alone)',
       'tree USS/PSS MiB',
     ],
     rows,

@@ -1,32 +1,32 @@
-// How long after a change in local storage the whole program may be killed before the change is
-// lost: WebKit writes local storage to disk in batches. For each delay, a page writes a value,
-// the program and all its WebKit processes are killed with SIGKILL after the delay, and a new
-// start reads the value back.
-import { execFileSync } from 'node:child_process';
+// How long after a change the whole program may be killed before the change is lost. For each
+// delay, a task is added as a user adds it, the program and all its WebKit processes are killed
+// with SIGKILL after the delay, and a new start shows what it kept. WebKit writes local storage
+// to disk in batches about half a second late; the program's own copy is on disk a few
+// milliseconds after the change.
 import { mkdtempSync, rmSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { startSession, waitForPages } from '../../tests/e2e/harness.js';
+import { By } from 'selenium-webdriver';
+import {
+  addTask,
+  descendants,
+  startSession,
+  switchToLabel,
+  waitUntil,
+} from '../../tests/e2e/harness.js';
 
-const delays = (process.env.DELAYS ?? '0,250,400,500,600,750,1000').split(',').map(Number);
+const delays = (process.env.DELAYS ?? '0,10,25,50,100,250,500').split(',').map(Number);
 const trials = Number(process.env.TRIALS ?? 2);
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-function descendants(pid) {
-  let children = [];
-  try {
-    children = execFileSync('pgrep', ['-P', String(pid)])
-      .toString()
-      .trim()
-      .split('\n')
-      .map(Number);
-  } catch {
-    return [];
-  }
-  return children.flatMap((child) => [child, ...descendants(child)]);
+async function mainPage(session) {
+  await switchToLabel(session.driver, 'main');
+  await waitUntil(
+    async () => (await session.driver.findElements(By.css('.add-task-btn'))).length > 0,
+    'the quadrants',
+    20000,
+  );
 }
-
-const mainPage = (session) => waitForPages(session, ['main']);
 
 async function trial(delay) {
   const home = mkdtempSync(path.join(os.tmpdir(), 'kestrel-loss-'));
@@ -37,7 +37,7 @@ async function trial(delay) {
       // Let start-up's own writes settle first.
       await sleep(1500);
       const tree = [first.app.pid, ...descendants(first.app.pid)];
-      await first.driver.executeScript("localStorage.setItem('probe', 'written')");
+      await addTask(first, 'written');
       await sleep(delay);
       for (const pid of tree) process.kill(pid, 'SIGKILL');
       await first.app.exited;
@@ -47,9 +47,10 @@ async function trial(delay) {
     const second = await startSession({ home });
     try {
       await mainPage(second);
-      return (
-        (await second.driver.executeScript("return localStorage.getItem('probe')")) === 'written'
+      const shown = await second.driver.executeScript(
+        "return [...document.querySelectorAll('.task-text')].map((e) => e.textContent)",
       );
+      return shown.includes('written');
     } finally {
       await second.stop();
     }

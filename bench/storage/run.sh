@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# How long a change in local storage stays unsaved: the real program under a virtual display,
+# How long a change stays unsaved: the real program under a virtual display,
 # killed outright at several delays after a change (see loss_window.mjs).
 #
 #   bench/storage/run.sh [BUILD_DIR]

@@ -19,11 +19,15 @@ describe('mount inside the shell', { skip: skipReason }, () => {
       'plugin:autostart|is_enabled': { value: true },
     };
     const { page, console } = await browser.openMainPage({ storage, shell });
-    await page.waitForFunction(() => window.__shellCalls.length >= 6);
+    await page.waitForFunction(() => window.__shellCalls.length >= 8);
     const made = await calls(page);
     assert.deepEqual(
       made.map((c) => c.args.event ?? c.cmd),
       [
+        // The program's copy is read before the tasks are shown, and the loaded tasks are
+        // saved back at once, to it too.
+        'plugin:store|read',
+        'plugin:store|write',
         'plugin:log|log',
         'plugin:app|version',
         'plugin:autostart|is_enabled',
@@ -32,8 +36,14 @@ describe('mount inside the shell', { skip: skipReason }, () => {
         'toggle-timer',
       ],
     );
-    assert.equal(made[0].args.level, 3);
-    assert.equal(made[0].args.message, 'Tasks loaded successfully');
+    assert.deepEqual(made[0].args, { key: 'quadrantTasks', newerThan: 0 });
+    assert.deepEqual(made[1].args, {
+      key: 'quadrantTasks',
+      generation: 1,
+      text: await page.evaluate(() => localStorage.getItem('quadrantTasks')),
+    });
+    assert.equal(made[2].args.level, 3);
+    assert.equal(made[2].args.message, 'Tasks loaded successfully');
     await waitFor(() => console.length >= 10, 'the listener lines');
     assert.deepEqual(console, [
       'Loaded saved language: en',
@@ -94,7 +104,12 @@ describe('mount inside the shell', { skip: skipReason }, () => {
       init,
     });
     await waitFor(() => console.length >= 1, 'the failure line');
-    const made = await calls(page);
+    const all = await calls(page);
+    assert.deepEqual(
+      all.slice(0, 2).map((c) => c.cmd),
+      ['plugin:store|read', 'plugin:store|write'],
+    );
+    const made = all.slice(2);
     assert.deepEqual(made, [
       {
         cmd: 'plugin:log|log',

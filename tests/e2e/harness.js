@@ -7,7 +7,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { after, before } from 'node:test';
 import { fileURLToPath } from 'node:url';
-import { Builder } from 'selenium-webdriver';
+import { Builder, By, Key } from 'selenium-webdriver';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 export const buildDir = process.env.KESTREL_BUILD_DIR ?? path.join(root, 'build');
@@ -497,4 +497,30 @@ export function exitBy(session, deadline) {
     session.app.exited,
     sleep(Math.max(deadline - Date.now(), 0)).then(() => null),
   ]);
+}
+
+// Adds a task to a quadrant of the main page as a user does: its + button, the title, Return.
+// WebDriver must be on the main page.
+export async function addTask(session, title, quadrant = 'urgentImportant') {
+  const { driver } = session;
+  await driver.findElement(By.css(`.quadrant[data-quadrant="${quadrant}"] .add-task-btn`)).click();
+  const [input] = await waitUntil(async () => {
+    const found = await driver.findElements(By.css('.modal-content input[type=text]'));
+    return found.length > 0 && found;
+  }, 'the add dialog');
+  await input.sendKeys(title, Key.ENTER);
+}
+
+// The process ids of `pid`'s children, theirs, and so on.
+export function descendants(pid) {
+  let children = [];
+  try {
+    children = execFileSync('pgrep', ['-P', String(pid)], { encoding: 'utf8' })
+      .trim()
+      .split('\n')
+      .map(Number);
+  } catch {
+    return [];
+  }
+  return children.flatMap((child) => [child, ...descendants(child)]);
 }

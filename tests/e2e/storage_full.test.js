@@ -4,8 +4,15 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import path from 'node:path';
-import { By, Key } from 'selenium-webdriver';
-import { pressReturnIn, shownWindow, useSession, waitForPages, waitUntil } from './harness.js';
+import { By } from 'selenium-webdriver';
+import {
+  addTask,
+  pressReturnIn,
+  shownWindow,
+  useSession,
+  waitForPages,
+  waitUntil,
+} from './harness.js';
 
 const session = useSession({}, async (s) => {
   await waitForPages(s, ['main']);
@@ -24,18 +31,6 @@ const fillStorage = `
   }
 `;
 
-async function addTask(title) {
-  const { driver } = session;
-  await driver
-    .findElement(By.css('.quadrant[data-quadrant="urgentImportant"] .add-task-btn'))
-    .click();
-  const [input] = await waitUntil(async () => {
-    const found = await driver.findElements(By.css('.modal-content input[type=text]'));
-    return found.length > 0 && found;
-  }, 'the add dialog');
-  await input.sendKeys(title, Key.ENTER);
-}
-
 const SAVE_FAILED = '^保存失败$';
 
 const storedTitles = () =>
@@ -50,13 +45,13 @@ test(
     const { driver } = session;
     await driver.executeScript(fillStorage);
 
-    await addTask('放不下');
+    await addTask(session, '放不下');
     const id = await shownWindow(session, SAVE_FAILED, 10000);
     assert.ok(id, 'a message dialog says the changes were not saved');
     await pressReturnIn(session, id);
 
     // Still failing: shown on the page, not stored, and no second dialog.
-    await addTask('还是放不下');
+    await addTask(session, '还是放不下');
     assert.equal(await shownWindow(session, SAVE_FAILED, 1500), null);
     const shown = await driver.executeScript(
       "return [...document.querySelectorAll('.task-text')].map((e) => e.textContent)",
@@ -79,7 +74,7 @@ test(
     await driver.executeScript(
       "for (const k of Object.keys(localStorage)) if (k.startsWith('fill')) localStorage.removeItem(k);",
     );
-    await addTask('有地方了');
+    await addTask(session, '有地方了');
     await waitUntil(async () => (await storedTitles())?.length === 3, 'the saved tasks');
     assert.deepEqual(await storedTitles(), ['放不下', '还是放不下', '有地方了']);
   },

@@ -8,3 +8,4 @@ export { getVersion } from './app.js';
 export { message } from './dialog.js';
 export * as autostart from './autostart.js';
 export * as updater from './updater.js';
+export * as store from './store.js';

@@ -14,4 +14,5 @@ function write(level, message) {
 
 export const debug = (message) => write('debug', message);
 export const info = (message) => write('info', message);
+export const warn = (message) => write('warn', message);
 export const error = (message) => write('error', message);

@@ -68,7 +68,7 @@ describe('catalogue', () => {
   const keys = (set) =>
     Object.entries(set).flatMap(([group, texts]) => Object.keys(texts).map((k) => `${group}.${k}`));
 
-  it('has the same 45 keys in seven groups in both languages', () => {
+  it('has the same 52 keys in seven groups in both languages', () => {
     for (const set of [messages.zh, messages.en]) {
       expect(Object.keys(set)).toEqual([
         'app',
@@ -80,7 +80,7 @@ describe('catalogue', () => {
         'storage',
       ]);
     }
-    expect(keys(messages.zh)).toHaveLength(45);
+    expect(keys(messages.zh)).toHaveLength(52);
     expect(keys(messages.en)).toEqual(keys(messages.zh));
   });
 });

@@ -67,6 +67,14 @@ export const messages = {
       saveFailed: '最近的更改未能保存：',
       keptUntilSaved: '。在下一次保存成功之前，这些更改只在本窗口中，程序关闭后会丢失。',
       full: '存储空间已满，请删除一些任务或缩短描述',
+      restoredTitle: '已恢复任务',
+      restoredMissing: '网页存储中的任务不见了，已从程序自己保存的副本中恢复。',
+      restoredOlder: '网页存储丢失了最近的更改，已从程序自己保存的副本中恢复。',
+      restoredUnreadable:
+        '网页存储中的任务无法读取，已从程序自己保存的副本中恢复。无法读取的内容另存在“{key}”下。',
+      unreadableTitle: '无法读取任务',
+      unreadableKept: '保存的任务无法读取，任务列表从空开始。无法读取的内容另存在“{key}”下。',
+      unreadable: '保存的任务和程序自己保存的副本都无法读取，任务列表从空开始。',
     },
   },
   en: {
@@ -129,6 +137,18 @@ export const messages = {
       keptUntilSaved:
         '. Until a save succeeds, they exist only in this window and are lost when the program closes.',
       full: 'storage is full; delete some tasks or shorten their descriptions',
+      restoredTitle: 'Tasks restored',
+      restoredMissing:
+        "The tasks were missing from the web storage. They were restored from the program's own copy.",
+      restoredOlder:
+        "The web storage had lost the latest changes. The tasks were restored from the program's own copy.",
+      restoredUnreadable:
+        'The tasks in the web storage could not be read. They were restored from the program\'s own copy; the unreadable text is kept under "{key}".',
+      unreadableTitle: 'Tasks could not be read',
+      unreadableKept:
+        'The saved tasks could not be read, so the task list starts empty. The unreadable text is kept under "{key}".',
+      unreadable:
+        "Neither the saved tasks nor the program's own copy could be read, so the task list starts empty.",
     },
   },
 };

@@ -1,6 +1,9 @@
 // Task records, their stored form and the list operations on them, free of Vue and the DOM.
 
 export const STORAGE_KEY = 'quadrantTasks';
+// The number of the last save whose text is under STORAGE_KEY; the program's own copy of the
+// stored form carries the same numbers, so the newer of the two is known at mount.
+export const GENERATION_KEY = 'quadrantTasksGeneration';
 export const COUNTDOWN_SECONDS = 1500;
 
 // Display order: the grid fills two columns row by row in this order.
@@ -66,14 +69,40 @@ export function parseStoredTasks(text) {
   for (const [key, list] of Object.entries(tasks)) checkRecordList(list, `tasks.${key}`);
   checkRecordList(archivedTasks, 'archivedTasks');
 
-  // A countdown cannot survive the page: its interval is gone.
+  // A countdown cannot survive the page: its interval is gone. What it counted is kept.
   for (const list of Object.values(tasks)) {
     for (const task of list) {
+      closeInterruptedSegment(task);
       task.isRunning = false;
       task.timerInterval = null;
     }
   }
   return { tasks, archivedTasks };
+}
+
+// A task stored while it ran was ended with the page (quit, crash, logout) before its run was
+// recorded. The seconds it counted are its countdown's value at the run's start less the last
+// one saved, so the run becomes a record of those seconds from its start. Records stored
+// without the start value are left as they are.
+function closeInterruptedSegment(task) {
+  if (task.isRunning !== true) return;
+  const { segmentStartTimeLeft: startLeft, timeLeft, timeRecords, totalTimeSpent } = task;
+  const start = Date.parse(task.currentSegmentStart);
+  const usable =
+    Number.isInteger(startLeft) &&
+    Number.isInteger(timeLeft) &&
+    Number.isFinite(start) &&
+    Array.isArray(timeRecords) &&
+    Number.isFinite(totalTimeSpent);
+  if (!usable) return;
+  const seconds = startLeft - timeLeft;
+  if (!(seconds > 0)) return;
+  task.totalTimeSpent = totalTimeSpent + seconds;
+  timeRecords.push({
+    startTime: new Date(start).toISOString(),
+    endTime: new Date(start + seconds * 1000).toISOString(),
+    duration: seconds,
+  });
 }
 
 export function unreadableKey(nowMs) {

@@ -76,6 +76,63 @@ describe('stored form', () => {
   });
 });
 
+describe('a run ended with the page', () => {
+  const START = '2026-04-14T08:00:00.250Z';
+  const stored = (extra) =>
+    serializeTasks({ ...emptyQuadrants(), urgentImportant: [task(1, extra)] }, []);
+  const earlier = { startTime: 's', endTime: 'e', duration: 5 };
+
+  it.each([
+    {
+      case: 'is recorded with the seconds its countdown counted',
+      extra: { currentSegmentStart: START, segmentStartTimeLeft: 1500, timeLeft: 1480 },
+      records: [earlier, { startTime: START, endTime: '2026-04-14T08:00:20.250Z', duration: 20 }],
+      total: 25,
+    },
+    {
+      case: 'that had counted down to 00:00 is recorded whole, without a pomodoro',
+      extra: { currentSegmentStart: START, segmentStartTimeLeft: 30, timeLeft: 0 },
+      records: [earlier, { startTime: START, endTime: '2026-04-14T08:00:30.250Z', duration: 30 }],
+      total: 35,
+    },
+    {
+      case: 'that counted nothing adds nothing',
+      extra: { currentSegmentStart: START, segmentStartTimeLeft: 1500, timeLeft: 1500 },
+      records: [earlier],
+      total: 5,
+    },
+    {
+      case: 'stored without its start value loads as before',
+      extra: { currentSegmentStart: START, timeLeft: 1480 },
+      records: [earlier],
+      total: 5,
+    },
+    {
+      case: 'with a start that is no time loads as before',
+      extra: { currentSegmentStart: 'x', segmentStartTimeLeft: 1500, timeLeft: 1480 },
+      records: [earlier],
+      total: 5,
+    },
+  ])('$case', ({ extra, records, total }) => {
+    const text = stored({ isRunning: true, timeRecords: [earlier], totalTimeSpent: 5, ...extra });
+    const [loaded] = parseStoredTasks(text).tasks.urgentImportant;
+    expect(loaded.timeRecords).toEqual(records);
+    expect([loaded.totalTimeSpent, loaded.isRunning, loaded.pomodoroCount]).toEqual([
+      total,
+      false,
+      0,
+    ]);
+    expect(loaded.timeLeft).toBe(extra.timeLeft);
+  });
+
+  it('is not recorded again once the task was saved paused', () => {
+    const extra = { currentSegmentStart: START, segmentStartTimeLeft: 1500, timeLeft: 1480 };
+    const once = parseStoredTasks(stored({ isRunning: true, ...extra }));
+    const twice = parseStoredTasks(serializeTasks(once.tasks, once.archivedTasks));
+    expect(twice.tasks.urgentImportant[0].timeRecords).toHaveLength(1);
+  });
+});
+
 function memoryStorage(limit = Infinity) {
   const items = new Map();
   const size = () => [...items].reduce((n, [k, v]) => n + k.length + v.length, 0);

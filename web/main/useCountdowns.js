@@ -1,4 +1,4 @@
-import { ref } from 'vue';
+import { ref, toRaw } from 'vue';
 import { COUNTDOWN_SECONDS } from './taskStore.js';
 import { formatTime } from './formatTime.js';
 import { createTimerSends } from './timerSends.js';
@@ -19,15 +19,21 @@ export function runningTasks(tasks) {
 // The per-task countdowns of 25 minutes, at most one running at a time, with the corner clock
 // following the running task. `tasks` is the ref of the four quadrant lists, `clock` the corner
 // clock's state (see useCornerClock). Every run segment is added to the task's time records.
+// A segment lasts what the countdown counted: measured on `timers`' monotonic clock, which a
+// change of the system's clock or a suspend does not move, while its start and end are the
+// wall clock's (`now`). `noteTick` hears of each tick before it lowers a task's time.
 export function useCountdowns({
   tasks,
   clock,
   shell = nativeShell,
   timers = createSteadyTimers(),
   now = () => new Date(),
+  noteTick = () => {},
 }) {
   const activeTask = ref(null);
   const { sendTaskUpdate, sendTimeUpdate } = createTimerSends(shell);
+  // Running task → the monotonic time its segment began.
+  const segmentStarts = new WeakMap();
 
   const isActive = (task) => activeTask.value !== null && activeTask.value.id === task.id;
 
@@ -42,11 +48,12 @@ export function useCountdowns({
     clock.clockRunning = false;
   }
 
-  // Closes a run segment: whole seconds, nothing for less than one or when the clock went back.
-  function recordTimeSegment(task, start, end) {
+  // Closes a run segment of `elapsedMs` counted between the wall-clock times `start` and
+  // `end`: whole seconds, nothing for less than one.
+  function recordTimeSegment(task, start, end, elapsedMs) {
     const startDate = new Date(start);
     const endDate = new Date(end);
-    const seconds = Math.floor((endDate - startDate) / 1000);
+    const seconds = Math.floor(elapsedMs / 1000);
     if (!(seconds > 0)) return;
     task.totalTimeSpent += seconds;
     task.timeRecords.push({
@@ -56,12 +63,22 @@ export function useCountdowns({
     });
   }
 
+  function closeSegment(task, end) {
+    const started = segmentStarts.get(toRaw(task));
+    segmentStarts.delete(toRaw(task));
+    const elapsed = started === undefined ? 0 : timers.now() - started;
+    recordTimeSegment(task, task.currentSegmentStart, end, elapsed);
+  }
+
   function startTaskTimer(task) {
     if (runningTasks(tasks.value).length > 0) return;
     if (task.timeLeft === 0) task.timeLeft = COUNTDOWN_SECONDS;
     activeTask.value = task;
     task.isRunning = true;
     task.currentSegmentStart = now();
+    // Stored with the task: a run ended with the page is recorded at the next mount from it.
+    task.segmentStartTimeLeft = task.timeLeft;
+    segmentStarts.set(toRaw(task), timers.now());
     sendTaskUpdate(task.text, task.timeLeft, true);
     task.timerInterval = timers.setInterval(() => taskTick(task), 1000);
     clock.clockSeconds = task.timeLeft;
@@ -75,6 +92,7 @@ export function useCountdowns({
 
   function taskTick(task) {
     if (task.timeLeft > 0) {
+      noteTick();
       task.timeLeft -= 1;
       clock.clockSeconds = task.timeLeft;
       sendTimeUpdate(clock.clockSeconds, true);
@@ -92,7 +110,7 @@ export function useCountdowns({
   }
 
   function completeTaskPomodoro(task) {
-    recordTimeSegment(task, task.currentSegmentStart, now());
+    closeSegment(task, now());
     task.pomodoroCount += 1;
     stopInterval(task);
     task.isRunning = false;
@@ -116,7 +134,7 @@ export function useCountdowns({
   }
 
   function pauseTaskTimer(task) {
-    recordTimeSegment(task, task.currentSegmentStart, now());
+    closeSegment(task, now());
     task.isRunning = false;
     stopInterval(task);
     if (isActive(task)) activeTask.value = null;
@@ -130,7 +148,7 @@ export function useCountdowns({
   function stopAllTasks() {
     const end = now();
     for (const task of runningTasks(tasks.value)) {
-      recordTimeSegment(task, task.currentSegmentStart, end);
+      closeSegment(task, end);
       task.isRunning = false;
       stopInterval(task);
     }

@@ -205,16 +205,55 @@ describe('a countdown', () => {
   });
 });
 
+describe('a run segment', () => {
+  // The wall clock is set forward or back during a run (or the machine sleeps through one,
+  // which moves it forward too); the countdown's own clock goes on counting seconds.
+  it.each([
+    ['set forward an hour', 3_600_000],
+    ['set back an hour', -3_600_000],
+  ])('lasts the seconds counted when the wall clock is %s', (_, jump) => {
+    const { countdowns, a } = setup();
+    countdowns.startTaskTimer(a);
+    seconds(10);
+    vi.setSystemTime(Date.now() + jump);
+    seconds(17);
+    countdowns.pauseTaskTimer(a);
+    expect(a.timeRecords).toEqual([
+      {
+        startTime: new Date(START).toISOString(),
+        endTime: new Date(START + 27_000 + jump).toISOString(),
+        duration: 27,
+      },
+    ]);
+    expect([a.totalTimeSpent, a.timeLeft]).toEqual([27, 1473]);
+  });
+
+  it("keeps the countdown's value at its start with the task, and tells of each tick", () => {
+    const noteTick = vi.fn();
+    const shell = fakeShell();
+    const page = timerPage({ shell, texts: { urgentImportant: ['x'] }, noteTick });
+    const [task] = page.tasks.value.urgentImportant;
+    task.timeLeft = 600;
+    page.countdowns.startTaskTimer(task);
+    expect(task.segmentStartTimeLeft).toBe(600);
+    expect(noteTick).not.toHaveBeenCalled();
+    seconds(3);
+    expect(noteTick).toHaveBeenCalledTimes(3);
+    page.countdowns.pauseTaskTimer(task);
+    expect(noteTick).toHaveBeenCalledTimes(3);
+  });
+});
+
 describe('recordTimeSegment', () => {
   it.each([
     { ms: 999, duration: null },
     { ms: 1000, duration: 1 },
     { ms: 61_999, duration: 61 },
-    { ms: -5000, duration: null }, // the system clock was set back
+    { ms: -5000, duration: null },
   ])('a segment of $ms ms records $duration', ({ ms, duration }) => {
     const { countdowns, a } = setup();
     const start = new Date(START);
-    countdowns.recordTimeSegment(a, start, new Date(START + ms));
+    countdowns.recordTimeSegment(a, start, new Date(START + ms), ms);
     expect(a.timeRecords.map((r) => r.duration)).toEqual(duration ? [duration] : []);
     expect(a.totalTimeSpent).toBe(duration ?? 0);
   });

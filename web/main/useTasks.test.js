@@ -1,7 +1,8 @@
 import { describe, expect, it, vi } from 'vitest';
+import { flushPromises } from '@vue/test-utils';
 import { effectScope, nextTick } from 'vue';
 import { useTasks } from './useTasks.js';
-import { STORAGE_KEY, emptyQuadrants } from './taskStore.js';
+import { GENERATION_KEY, STORAGE_KEY, emptyQuadrants } from './taskStore.js';
 
 const NOW = Date.UTC(2026, 3, 14, 8, 5, 9, 123);
 
@@ -23,6 +24,9 @@ function setup(initial, options = {}) {
   return { storage, store, stored };
 }
 
+// Saves of the text; each is followed by one of its number.
+const saves = (storage) => storage.setItem.mock.calls.filter(([key]) => key === STORAGE_KEY).length;
+
 const add = (store, quadrant, text, extra = {}) =>
   store.addTask(quadrant, { text, description: '', dueDate: '', ...extra });
 
@@ -34,7 +38,7 @@ describe('saving', () => {
     expect(storage.setItem).not.toHaveBeenCalled();
     add(store, 'urgentImportant', 'first');
     await nextTick();
-    expect(storage.setItem).toHaveBeenCalledTimes(1);
+    expect(saves(storage)).toBe(1);
   });
 
   it('saves the changes of one script step once, both lists together', async () => {
@@ -47,7 +51,7 @@ describe('saving', () => {
     store.archiveTask('urgentImportant', a.id); // changes the archive and a quadrant
     a.text = 'renamed';
     await nextTick();
-    expect(storage.setItem).toHaveBeenCalledTimes(1);
+    expect(saves(storage)).toBe(1);
     expect(stored().archivedTasks.map((t) => t.text)).toEqual(['renamed']);
     expect(stored().tasks.urgentImportant.map((t) => t.text)).toEqual(['b']);
   });
@@ -81,7 +85,7 @@ describe('a save that fails', () => {
     await nextTick();
     add(store, 'urgentImportant', 'b');
     await nextTick();
-    expect(storage.setItem).toHaveBeenCalledTimes(2);
+    expect(saves(storage)).toBe(2);
     expect(onSaveFailed).toHaveBeenCalledTimes(1);
     expect(onSaveFailed.mock.calls[0][0].name).toBe('QuotaExceededError');
     expect(store.tasks.value.urgentImportant.map((t) => t.text)).toEqual(['a', 'b']);
@@ -231,6 +235,119 @@ describe('the saved text', () => {
       const expected = JSON.stringify({ tasks: tasks.value, archivedTasks: archivedTasks.value });
       expect(storage.items.get(STORAGE_KEY), `after change ${step}`).toBe(expected);
     }
-    expect(storage.setItem).toHaveBeenCalledTimes(changes.length);
+    expect(saves(storage)).toBe(changes.length);
+  });
+});
+
+describe("the program's copy", () => {
+  // The shell's store over a map of key → { generation, text }; `failWith` makes writes fail.
+  function fakeCopyStore(initial) {
+    const files = new Map(initial ? [[STORAGE_KEY, initial]] : []);
+    const copyStore = {
+      files,
+      failWith: null,
+      read: vi.fn(async (key, newerThan) => {
+        const file = files.get(key);
+        if (!file) return null;
+        const newer = newerThan === undefined || file.generation > newerThan;
+        return newer ? { ...file, problems: [] } : { generation: file.generation, problems: [] };
+      }),
+      write: vi.fn(async (key, generation, text) => {
+        if (copyStore.failWith) throw copyStore.failWith;
+        files.set(key, { generation, text });
+        return null;
+      }),
+    };
+    return copyStore;
+  }
+
+  const form = (...titles) =>
+    JSON.stringify({
+      tasks: { ...emptyQuadrants(), urgentImportant: titles.map((text, i) => ({ id: i, text })) },
+      archivedTasks: [],
+    });
+  const titles = (store) => store.tasks.value.urgentImportant.map((t) => t.text);
+
+  it('holds every change under the number that local storage keeps beside it', async () => {
+    const copyStore = fakeCopyStore();
+    const { storage, store } = setup({}, { copyStore });
+    await store.loadTasks();
+    add(store, 'urgentImportant', 'a');
+    await flushPromises();
+    expect(storage.items.get(GENERATION_KEY)).toBe('1');
+    expect(copyStore.files.get(STORAGE_KEY)).toEqual({
+      generation: 1,
+      text: storage.items.get(STORAGE_KEY),
+    });
+
+    // A plain tick is saved here at once, as no new generation, and reaches the copy later.
+    const copied = copyStore.files.get(STORAGE_KEY).text;
+    store.noteTick();
+    store.tasks.value.urgentImportant[0].timeLeft -= 1;
+    await flushPromises();
+    expect(JSON.parse(storage.items.get(STORAGE_KEY)).tasks.urgentImportant[0].timeLeft).toBe(1499);
+    expect(storage.items.get(GENERATION_KEY)).toBe('1');
+    expect(copyStore.files.get(STORAGE_KEY).text).toBe(copied);
+    add(store, 'urgentImportant', 'b');
+    await flushPromises();
+    expect(storage.items.get(GENERATION_KEY)).toBe('2');
+    expect(copyStore.files.get(STORAGE_KEY).generation).toBe(2);
+  });
+
+  it('is what a mount starts from when local storage lost the last change, and is saved back', async () => {
+    const copyStore = fakeCopyStore({ generation: 8, text: form('a', 'b') });
+    const { storage, store } = setup(
+      { [STORAGE_KEY]: form('a'), [GENERATION_KEY]: '7' },
+      { copyStore },
+    );
+    const outcome = await store.loadTasks();
+    expect(copyStore.read).toHaveBeenCalledWith(STORAGE_KEY, 7);
+    expect(outcome).toMatchObject({ from: 'copy', why: 'older', generation: 8 });
+    expect(titles(store)).toEqual(['a', 'b']);
+    await flushPromises();
+    expect(JSON.parse(storage.items.get(STORAGE_KEY)).tasks.urgentImportant).toHaveLength(2);
+    expect(storage.items.get(GENERATION_KEY)).toBe('9');
+    expect(copyStore.files.get(STORAGE_KEY).generation).toBe(9);
+  });
+
+  it('keeps unreadable local text aside when it restores from the copy', async () => {
+    const copyStore = fakeCopyStore({ generation: 3, text: form('kept') });
+    const errors = vi.spyOn(console, 'error').mockImplementation(() => {});
+    const { storage, store } = setup({ [STORAGE_KEY]: '{"tasks":' }, { copyStore });
+    const outcome = await store.loadTasks();
+    expect(copyStore.read).toHaveBeenCalledWith(STORAGE_KEY, undefined);
+    expect(outcome).toMatchObject({ from: 'copy', why: 'unreadable' });
+    expect(storage.items.get(outcome.keptKey)).toBe('{"tasks":');
+    expect(titles(store)).toEqual(['kept']);
+    errors.mockRestore();
+  });
+
+  it('is not waited for when it does not answer, nor when the read fails', async () => {
+    vi.useFakeTimers();
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    for (const read of [() => new Promise(() => {}), () => Promise.reject(new Error('gone'))]) {
+      const copyStore = { read: vi.fn(read), write: vi.fn(async () => null) };
+      const { store } = setup({ [STORAGE_KEY]: form('local') }, { copyStore });
+      const loading = store.loadTasks();
+      await vi.advanceTimersByTimeAsync(5000);
+      const outcome = await loading;
+      expect(outcome.from).toBe('local');
+      expect(outcome.copyError).toBeInstanceOf(Error);
+      expect(titles(store)).toEqual(['local']);
+    }
+    vi.useRealTimers();
+    vi.restoreAllMocks();
+  });
+
+  it('that cannot be written is a failed save', async () => {
+    const copyStore = fakeCopyStore();
+    copyStore.failWith = 'cannot write the copy /d/quadrantTasks.copy: No space left on device';
+    const onSaveFailed = vi.fn();
+    const { store } = setup({}, { copyStore, onSaveFailed });
+    await store.loadTasks();
+    add(store, 'urgentImportant', 'a');
+    await flushPromises();
+    expect(onSaveFailed).toHaveBeenCalledTimes(1);
+    expect(onSaveFailed.mock.calls[0][0].message).toMatch(/No space left on device/);
   });
 });

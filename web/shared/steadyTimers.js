@@ -6,7 +6,7 @@
 //
 // Handles are small whole numbers, like those of the platform's timers, and stay the same for
 // the life of a timer. `idle()` gives a handle with no timer behind it, for an interval that
-// has nothing to do.
+// has nothing to do. `now()` reads the monotonic clock the timers keep to, in milliseconds.
 export function createSteadyTimers({
   now = () => globalThis.performance.now(),
   setTimeout = (fn, ms) => globalThis.setTimeout(fn, ms),
@@ -48,5 +48,5 @@ export function createSteadyTimers({
     if (timeout !== null) clearTimeout(timeout);
   }
 
-  return { setInterval, clearInterval, idle };
+  return { setInterval, clearInterval, idle, now };
 }
