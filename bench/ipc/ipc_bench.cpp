@@ -25,6 +25,7 @@
 #include "config/assets.hpp"
 #include "config/identity.hpp"
 #include "config/windows.hpp"
+#include "core/app_access.hpp"
 #include "core/manager.hpp"
 
 namespace {
@@ -74,7 +75,7 @@ class Bench {
     void listen_from(const std::vector<std::string>& labels, const std::string& event) {
         std::uint64_t handler = 1;
         for (const auto& label : labels)
-            app_->handle().manager()->listeners().add(event, label, handler++);
+            vexil::AppAccess::manager(app_->handle())->listeners().add(event, label, handler++);
     }
 
     // Runs `calls` invokes one after another; the time of each until `expected` messages came.

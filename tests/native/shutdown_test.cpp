@@ -4,6 +4,7 @@
 #include <memory>
 #include <thread>
 
+#include "core/app_access.hpp"
 #include "hooks/main_window_watcher.hpp"
 #include "stdout_capture.hpp"
 #include "test_app.hpp"
@@ -19,7 +20,7 @@ using vexil::Json;
 // application; none of them may keep it alive or run once it is gone.
 TEST(Shutdown, WorkPendingAtTheEndNeitherRunsNorKeepsTheApplicationAlive) {
     auto app = std::make_unique<TestApp>(command_handler, install_main_window_watcher);
-    const std::weak_ptr<vexil::Manager> manager = app->handle().manager();
+    const std::weak_ptr<vexil::Manager> manager = vexil::AppAccess::manager(app->handle());
     // Their first sends are 300 ms and 1200 ms away.
     ASSERT_EQ(app->invoke("main", "open_simple_timer_window", Json::object())["ok"], true);
     ASSERT_EQ(app->invoke("main", "open_draggable_pomodoro_window",

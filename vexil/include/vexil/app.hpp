@@ -58,10 +58,9 @@ class AppHandle {
 
     // False once the application is gone.
     explicit operator bool() const { return !manager_.expired(); }
-    // The application's centre, or none once it is gone.
-    std::shared_ptr<Manager> manager() const { return manager_.lock(); }
 
   private:
+    friend struct AppAccess;
     std::weak_ptr<Manager> manager_;
     std::shared_ptr<const Context> context_;
 };

@@ -15,6 +15,7 @@ namespace vexil {
 using SetupHook = std::function<std::expected<void, std::string>(const AppHandle&)>;
 
 class App;
+class ManagerOwner;
 
 // Collects plug-ins, the setup hook and the command table before the application exists.
 class Builder {
@@ -37,12 +38,14 @@ class Builder {
 
 class App {
   public:
-    explicit App(std::shared_ptr<Manager> manager);
+    explicit App(std::unique_ptr<ManagerOwner> manager);
     App(App&&) noexcept;
     App& operator=(App&&) noexcept;
+    // Returns once the manager has ended, on this thread, also when another thread still held
+    // it for a moment.
     ~App();
 
-    AppHandle handle() const { return AppHandle(manager_); }
+    AppHandle handle() const;
 
     // Runs the event loop. At its ready event the windows of the table are created in order,
     // then the setup hook runs; a failure there writes "Failed to setup app: ..." to standard
@@ -52,7 +55,7 @@ class App {
     int run();
 
   private:
-    std::shared_ptr<Manager> manager_;
+    std::unique_ptr<ManagerOwner> manager_;
 };
 
 }  // namespace vexil

@@ -1,6 +1,7 @@
 #include "vexil/builder.hpp"
 
 #include "manager.hpp"
+#include "manager_owner.hpp"
 
 namespace vexil {
 
@@ -24,21 +25,21 @@ Builder& Builder::invoke_handler(CommandHandler handler) {
 std::expected<App, std::string> Builder::build(Context context,
                                                std::unique_ptr<Backend> backend) && {
     if (!backend) return std::unexpected("no native runtime");
-    auto manager =
-        std::make_shared<Manager>(std::move(context), std::move(backend), std::move(plugins_),
-                                  std::move(setup_), std::move(handler_));
-    if (auto ok = manager->initialize_plugins(); !ok) return std::unexpected(ok.error());
+    auto manager = std::make_unique<ManagerOwner>(
+        std::make_unique<Manager>(std::move(context), std::move(backend), std::move(plugins_),
+                                  std::move(setup_), std::move(handler_)));
+    if (auto ok = manager->get()->initialize_plugins(); !ok) return std::unexpected(ok.error());
     return App(std::move(manager));
 }
 
-App::App(std::shared_ptr<Manager> manager) : manager_(std::move(manager)) {}
+App::App(std::unique_ptr<ManagerOwner> manager) : manager_(std::move(manager)) {}
 App::App(App&&) noexcept = default;
 App& App::operator=(App&&) noexcept = default;
-// The workers stop on the owner's thread, so the manager never ends on one of its own threads.
-App::~App() {
-    if (manager_) manager_->stop_workers();
-}
+// The manager ends here, on the thread that lets go of the application (see ManagerOwner).
+App::~App() = default;
 
-int App::run() { return manager_->run(); }
+AppHandle App::handle() const { return AppHandle(manager_->get()); }
+
+int App::run() { return manager_->get()->run(); }
 
 }  // namespace vexil

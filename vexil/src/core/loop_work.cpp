@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "app_access.hpp"
 #include "manager.hpp"
 
 namespace vexil {
@@ -25,7 +26,7 @@ std::expected<void, std::string> post_for_window(const AppHandle& app, std::stri
                                                  WindowWork work) {
     const bool handed =
         app.post_to_main([app, label = std::move(label), work = std::move(work)]() mutable {
-            const auto manager = app.manager();
+            const auto manager = AppAccess::manager(app);
             work(manager && manager->has_window(label) ? &manager->backend() : nullptr, label);
         });
     if (!handed) return std::unexpected(std::string(kSendFailed));

@@ -1,5 +1,6 @@
 #include <fmt/format.h>
 
+#include "core/app_access.hpp"
 #include "core/manager.hpp"
 #include "core/modules/modules.hpp"
 #include "vexil/args.hpp"
@@ -17,6 +18,8 @@ class EventModule final : public Plugin {
         if (call.cmd == "listen") return answer(call, listen(call));
         if (call.cmd == "unlisten") return answer(call, unlisten(call));
         if (call.cmd == "emit") return answer(call, emit(call, "event"));
+        // Its target is not read: every emit reaches every listener, and the pages were built
+        // against that (each listens under its own event names, not its own window).
         if (call.cmd == "emit_to") return answer(call, emit(call, "event"));
         return false;
     }
@@ -36,7 +39,7 @@ class EventModule final : public Plugin {
         if (!event) return std::unexpected(event.error());
         auto handler = read_arg<std::uint64_t>(call, full, "handler");
         if (!handler) return std::unexpected(handler.error());
-        if (const auto manager = call.app.manager())
+        if (const auto manager = AppAccess::manager(call.app))
             manager->listeners().add(*event, call.window, *handler);
         return {};
     }
@@ -47,7 +50,7 @@ class EventModule final : public Plugin {
         if (!event) return std::unexpected(event.error());
         auto id = read_arg<std::uint64_t>(call, full, "eventId");
         if (!id) return std::unexpected(id.error());
-        if (const auto manager = call.app.manager())
+        if (const auto manager = AppAccess::manager(call.app))
             manager->listeners().remove(*event, call.window, *id);
         return {};
     }
