@@ -42,7 +42,7 @@ asio::awaitable<void> run_label_sender(vexil::AppHandle app, LabelSender sender,
         if (!co_await wait(timer, base + milliseconds(200 * attempt))) co_return;
         // A window closed in the meantime skips this attempt; later ones look again.
         if (auto window = app.find_window(sender.label)) {
-            window->emit(events::kUpdateTask, payload);
+            window->broadcast(events::kUpdateTask, payload);
             vexil::print_line(fmt::format(fmt::runtime(sender.line), attempt + 1));
         }
     }
@@ -56,7 +56,7 @@ asio::awaitable<void> run_draggable_sender(vexil::WindowHandle window, std::stri
     for (int attempt = 1; attempt <= kAttempts; ++attempt) {
         if (!co_await wait(timer, milliseconds(200))) co_return;
         // No new lookup: the burst goes out even when the clock was hidden or closed meanwhile.
-        window.emit(events::kUpdateTask, payload);
+        window.broadcast(events::kUpdateTask, payload);
         vexil::print_line(fmt::format(
             "Sent update-task event to draggable pomodoro window attempt {} with task_name: {}, "
             "time_left: {}, is_running: {}",

@@ -21,7 +21,9 @@ std::expected<void, std::string> show_and_activate(const vexil::WindowHandle& wi
 }
 
 // Looks the label up, once more at once when the first lookup misses, then shows and activates
-// the window. Gives the handle for the sender.
+// the window. Gives the handle for the sender. Windows are made once, at start, so the second
+// lookup finds nothing the first missed; it costs one map lookup and keeps the openers' steps
+// the same for every window, the floating clock's included (see below).
 std::expected<vexil::WindowHandle, std::string> open(const vexil::AppHandle& app,
                                                      std::string_view label) {
     auto window = app.find_window(label);
@@ -93,6 +95,9 @@ std::expected<void, std::string> open_draggable_pomodoro_window(const vexil::Inv
         if (auto shown = show_and_activate(*window); !shown) return shown;
         vexil::print_line("Draggable pomodoro window already exists, showing it");
     } else {
+        // The same lookup again, which finds a window only if it was made in between. Kept for
+        // the console lines around it: they tell which way the opener went, and what reads the
+        // program's output (the end-to-end tests, a user's bug report) relies on them.
         vexil::print_line("Draggable pomodoro window not found, trying to get from config");
         window = call.app.find_window(label);
         if (!window) return std::unexpected(not_found(label));

@@ -22,8 +22,13 @@ std::expected<void, std::string> send_time_update(const vexil::Invoke& call) {
                                           config::kSimpleTimerWindow, config::kAutoTimerWindow,
                                           config::kDraggablePomodoroWindow};
     const auto payload = events::time_state(*time_left, *is_running);
+    // One broadcast per timer window that exists, each to every listener in every page: the
+    // floating clock hears every update five times. Its page only sets its display from the
+    // newest one, so the copies change nothing it shows; the count goes with the windows that
+    // exist, hidden ones included, which is what the timer pages were built against.
     for (const auto label : kTimerWindows) {
-        if (auto window = call.app.find_window(label)) window->emit(events::kUpdateTime, payload);
+        if (auto window = call.app.find_window(label))
+            window->broadcast(events::kUpdateTime, payload);
     }
     return {};
 }
@@ -36,7 +41,7 @@ std::expected<void, std::string> send_time_complete(const vexil::Invoke& call) {
     if (!count) return std::unexpected(count.error());
 
     if (auto ring = call.app.find_window(config::kPomodoroWindow)) {
-        ring->emit(events::kTimeComplete, events::completion(*task_name, *count));
+        ring->broadcast(events::kTimeComplete, events::completion(*task_name, *count));
     }
     return {};
 }
@@ -52,12 +57,12 @@ std::expected<void, std::string> send_task_update(const vexil::Invoke& call) {
 
     const auto payload = events::full_task(*task_name, *time_left, *is_running);
     if (auto ring = call.app.find_window(config::kPomodoroWindow)) {
-        ring->emit(events::kUpdateTask, payload);
+        ring->broadcast(events::kUpdateTask, payload);
         vexil::print_line(fmt::format(
             "Sent update-task event from send_task_update: {} with autoStart=true", *task_name));
     }
     if (auto clock = call.app.find_window(config::kDraggablePomodoroWindow)) {
-        clock->emit(events::kUpdateTask, payload);
+        clock->broadcast(events::kUpdateTask, payload);
         vexil::print_line(fmt::format(
             "Sent update-task event to draggable pomodoro window: {} with time_left: {} and "
             "is_running: {}",
@@ -68,7 +73,7 @@ std::expected<void, std::string> send_task_update(const vexil::Invoke& call) {
 
 std::expected<void, std::string> toggle_pomodoro_timer(const vexil::Invoke& call) {
     if (auto main = call.app.find_window(config::kMainWindow)) {
-        main->emit(events::kToggleTimer, events::empty());
+        main->broadcast(events::kToggleTimer, events::empty());
         vexil::print_line("Sent toggle-timer event to main window");
     }
     return {};

@@ -14,7 +14,7 @@ void transition(MainWindowWatcher& watcher, bool minimized, std::string_view lin
     vexil::print_line(line);
     watcher.main_window_minimized = minimized;
     if (auto main = watcher.app.find_window(config::kMainWindow)) {
-        main->emit(event, vexil::Json::object());
+        main->broadcast(event, vexil::Json::object());
         vexil::print_line(sent_line);
     }
 }

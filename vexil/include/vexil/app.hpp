@@ -85,7 +85,9 @@ class WindowHandle {
     // "runtime error: failed to receive message from webview" when no answer comes in time.
     std::expected<std::optional<MonitorInfo>, std::string> current_monitor() const;
 
-    void emit(std::string_view event, const Json& payload) const { app_.emit(event, payload); }
+    // Broadcasts to every listener of `event` in every page, this window's or not: the window only
+    // decides whether the caller sends at all (commands send once per window that exists).
+    void broadcast(std::string_view event, const Json& payload) const { app_.emit(event, payload); }
 
     // Called on the event-loop thread for every event of this window.
     void on_window_event(std::function<void(const WindowEvent&)> handler) const;
