@@ -10,11 +10,15 @@
 #include <cstdio>
 #include <cstdlib>
 
+#ifndef KESTREL_APP_MODULE
+#error "the module's name is set by the build (src/CMakeLists.txt)"
+#endif
+
 namespace {
 
 // Found through the program's run path: beside it in the build folder, in the program's own
-// library folder when installed.
-constexpr const char* kModule = "kestrelpad-app.so";
+// library folder when installed. The update tests' program loads a module of its own.
+constexpr const char* kModule = KESTREL_APP_MODULE;
 constexpr const char* kEntry = "kestrel_main";
 constexpr const char* kAllocatorSwitch = "Malloc";
 

@@ -30,8 +30,12 @@ std::expected<vexil::Context, std::string> build_app_context(const vexil::AssetT
     ctx.config.build = {"../dist", std::string(kDevUrl)};
     ctx.config.bundle_icons = {"icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png",
                                "icons/icon.icns", "icons/icon.ico"};
-    ctx.package =
-        AppInfo{std::string(kProductName), *version, "you", "青隼台 - Kestrel Pad", "kestrel-pad"};
+    ctx.package = AppInfo{.name = std::string(kProductName),
+                          .version = *version,
+                          .authors = "you",
+                          .description = "青隼台 - Kestrel Pad",
+                          .slug = "kestrel-pad",
+                          .system_package = std::string(kPackageName)};
     ctx.default_icon = {16, 16, kDefaultIconRgba};
     ctx.assets = &assets;
     auto acl = permission_tables();

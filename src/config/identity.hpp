@@ -13,6 +13,9 @@ inline constexpr std::string_view kIdentifier = "com.kestrel-pad.app";
 inline constexpr std::string_view kDevUrl = "http://localhost:1422";
 // The executable's name, also the windows' class (the desktop entry's StartupWMClass).
 inline constexpr std::string_view kProgramName = "kestrelpad";
+// The name of the program's Debian package, as `make package` builds it (packaging/deb); the
+// updater installs only packages of this name.
+inline constexpr std::string_view kPackageName = "kestrelpad";
 
 using AppInfo = vexil::PackageInfo;
 

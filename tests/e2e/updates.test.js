@@ -19,16 +19,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { By } from 'selenium-webdriver';
 import { startSession, testUpdateProgram, waitUntil } from './harness.js';
-import {
-  PACKAGE_SIZE,
-  TEST_KEY,
-  debianPackage,
-  latest,
-  sign,
-  startUpdateServer,
-} from './update_server.js';
-
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+import { PACKAGE_SIZE, TEST_KEY, latest, sign, startUpdateServer } from './update_server.js';
 
 // Writes the zip archive argv[1] holding standard input as "../evil.deb".
 const ZIP_WITH_PARENT_ENTRY = `import sys, zipfile
@@ -104,6 +95,21 @@ async function checkFromMenu(session) {
 
 const failed = (prefix, text) => `${prefix}${text}\n\n详细信息:\n${text}`;
 
+// The test build's low-speed window (src/testupdate_module.cpp), in seconds.
+const LOW_SPEED_WINDOW = 5;
+
+// Every text the install button shows from now on goes to the console, which the program passes
+// on, so it is kept after the program has ended.
+const watchInstallButton = (session) =>
+  script(
+    session,
+    `let last;
+    new MutationObserver(() => {
+      const text = document.querySelector('.install-update-btn')?.textContent.trim() ?? '(none)';
+      if (text !== last) console.log('install button: ' + (last = text));
+    }).observe(document.body, { subtree: true, childList: true, characterData: true });`,
+  );
+
 describe('updates', { timeout: 180000 }, () => {
   let server;
   before(async () => {
@@ -111,7 +117,7 @@ describe('updates', { timeout: 180000 }, () => {
   });
   after(() => server?.stop());
 
-  it('the hostile server table, as the page shows it, never starts anything', async (t) => {
+  it('the hostile server table, as the page shows it, starts nothing but the valid package', async (t) => {
     const home = homeWithHandler();
     t.after(() => rmSync(home, { recursive: true, force: true }));
     const session = await startTestBuild(home);
@@ -120,7 +126,9 @@ describe('updates', { timeout: 180000 }, () => {
     const offer = (sig, pkgRoute) => ({ '/latest.json': latest('/pkg', sig), '/pkg': pkgRoute });
     // A signed zip whose package would unpack outside its folder.
     const evilZip = path.join(home, 'evil.zip');
-    execFileSync('python3', ['-c', ZIP_WITH_PARENT_ENTRY, evilZip], { input: debianPackage(100) });
+    execFileSync('python3', ['-c', ZIP_WITH_PARENT_ENTRY, evilZip], {
+      input: readFileSync(files.older),
+    });
     const evilZipSig = sign(evilZip, TEST_KEY);
 
     const checks = [
@@ -170,49 +178,116 @@ describe('updates', { timeout: 180000 }, () => {
     assert.equal(await bannerShown(session), true);
 
     const installs = [
-      [
-        'wrong signature',
-        offer(files.otherSig, { body_file: files.deb }),
-        (s) => s === failed('安装更新失败: ', 'The signature verification failed'),
-      ],
-      [
-        'package redirected to plain http',
-        offer(files.sig, { redirect: 'http://127.0.0.1:{{port}}/pkg' }),
-        (s) => s.startsWith('安装更新失败: ') && s.includes('Protocol "http" not supported'),
-      ],
-      [
-        'truncated download',
-        offer(files.sig, { body_file: files.head, content_length: PACKAGE_SIZE }),
-        (s) =>
+      {
+        name: 'wrong signature',
+        routes: offer(files.otherSig, { body_file: files.deb }),
+        status: (s) => s === failed('安装更新失败: ', 'The signature verification failed'),
+        // The key id tells before the download that it cannot verify.
+        requestsPackage: false,
+      },
+      {
+        name: 'package redirected to plain http',
+        routes: offer(files.sig, { redirect: 'http://127.0.0.1:{{port}}/pkg' }),
+        status: (s) =>
+          s.startsWith('安装更新失败: ') && s.includes('Protocol "http" not supported'),
+      },
+      {
+        name: 'truncated download',
+        routes: offer(files.sig, { body_file: files.head, content_length: PACKAGE_SIZE }),
+        status: (s) =>
           s.startsWith('安装更新失败: ') &&
           s.includes('transfer closed with 500000 bytes remaining to read'),
-      ],
-      [
-        'a Content-Length that stops short of the package',
-        offer(files.sig, { body_file: files.deb, content_length: 4096 }),
-        (s) => s === failed('安装更新失败: ', 'The signature verification failed'),
-      ],
-      [
-        'a zip entry that leaves its folder',
-        offer(evilZipSig, { body_file: evilZip }),
-        (s) =>
+      },
+      {
+        name: 'a Content-Length that stops short of the package',
+        routes: offer(files.sig, { body_file: files.deb, content_length: 4096 }),
+        status: (s) => s === failed('安装更新失败: ', 'The signature verification failed'),
+      },
+      {
+        name: 'a zip entry that leaves its folder',
+        routes: offer(evilZipSig, { body_file: evilZip }),
+        status: (s) =>
           s ===
           failed(
             '安装更新失败: ',
             'The update archive cannot be unpacked: the entry "../evil.deb" leaves its folder',
           ),
-      ],
-      [
-        'a package cut short with no Content-Length to tell',
-        offer(files.sig, { body_file: files.head, content_length: 'none' }),
-        (s) => s === failed('安装更新失败: ', 'The signature verification failed'),
-      ],
+      },
+      {
+        name: 'a package cut short with no Content-Length to tell',
+        routes: offer(files.sig, { body_file: files.head, content_length: 'none' }),
+        status: (s) => s === failed('安装更新失败: ', 'The signature verification failed'),
+      },
+      {
+        name: 'an older version signed and offered as 1.2.0',
+        routes: offer(files.olderSig, { body_file: files.older }),
+        status: (s) =>
+          s ===
+          failed(
+            '安装更新失败: ',
+            'The update package holds version 0.9.0, not the offered version 1.2.0',
+          ),
+      },
+      {
+        name: "another machine's package",
+        routes: offer(files.foreignArchSig, { body_file: files.foreignArch }),
+        status: (s) =>
+          s ===
+          failed(
+            '安装更新失败: ',
+            "The update package is built for the arm64 architecture, not for this machine's amd64",
+          ),
+      },
+      {
+        name: "another program's package",
+        routes: offer(files.otherNameSig, { body_file: files.otherName }),
+        status: (s) =>
+          s ===
+          failed(
+            '安装更新失败: ',
+            'The update package is "kestrelpad-extra", not this program\'s "kestrelpad"',
+          ),
+      },
+      {
+        name: 'a download that drips 2 bytes a second',
+        routes: offer(files.sig, { body_file: files.deb, chunk: 2, pace: 1 }),
+        status: (s) =>
+          s ===
+          failed(
+            '安装更新失败: ',
+            `Operation too slow. Less than 1024 bytes/sec transferred the last ${LOW_SPEED_WINDOW} seconds`,
+          ),
+      },
+      // Last, as it ends the program.
+      {
+        name: 'a valid package is handed over and the call left unanswered',
+        routes: offer(files.sig, { body_file: files.deb }),
+        handsOver: true,
+      },
     ];
-    for (const [name, routes, expected] of installs) {
+    for (const { name, routes, status, requestsPackage = true, handsOver = false } of installs) {
       server.setRoutes(routes);
+      const requestsBefore = server.requests.length;
       await openMenu(session);
+      if (handsOver) await watchInstallButton(session);
       await session.driver.findElement(By.css('.install-update-btn')).click();
-      const status = await waitUntil(
+      if (handsOver) {
+        // The timer must not keep the test run alive once the program has ended.
+        const exit = await Promise.race([
+          session.app.exited,
+          new Promise((resolve) => setTimeout(resolve, 30000, null).unref()),
+        ]);
+        assert.deepEqual(exit, { code: 0, signal: null }, name);
+        await waitUntil(() => existsSync(received(home)), 'the handler to receive the package');
+        assert.ok(readFileSync(received(home)).equals(server.pkg), name);
+        // Never answered: the button says it is updating until the window goes.
+        const shown = session.app.err.lines
+          .map((l) => /CONSOLE LOG install button: (.*)$/.exec(l)?.[1])
+          .filter(Boolean);
+        assert.deepEqual(shown.slice(shown.indexOf('正在更新...')), ['正在更新...'], name);
+        continue;
+      }
+      const shown = await waitUntil(
         async () => {
           const text = await statusText(session);
           return text?.startsWith('安装更新失败: ') ? text : null;
@@ -220,13 +295,16 @@ describe('updates', { timeout: 180000 }, () => {
         `the failure of "${name}"`,
         20000,
       );
-      assert.ok(expected(status), `${name}: ${status}`);
+      assert.ok(status(shown), `${name}: ${shown}`);
       assert.deepEqual(downloadsLeft(home), [], name);
+      if (!requestsPackage) {
+        const requested = server.requests.slice(requestsBefore);
+        assert.ok(!requested.some((r) => r.includes('GET /pkg')), `${name}: ${requested}`);
+      }
+      // Nothing reached the handler, and the program goes on.
+      assert.equal(existsSync(received(home)), false, name);
+      assert.equal(session.app.exitCode, null, name);
     }
-    // Nothing reached the handler, and the program goes on.
-    await sleep(300);
-    assert.equal(existsSync(received(home)), false);
-    assert.equal(session.app.exitCode, null);
   });
 
   it('the banner installs: 1,000,000 bytes with the percentage rising, the handler gets the package, the program ends with 0', async (t) => {

@@ -37,7 +37,7 @@ struct LimitCase {
 
 class LogFileLimit : public testing::TestWithParam<LimitCase> {};
 
-TEST_P(LogFileLimit, KeepsOneFileUnderTheLimitWithoutCuttingRecords) {
+TEST_P(LogFileLimit, KeepsOneFileUnderTheLimit) {
     const auto [existing, record, expected] = GetParam();
     const auto path = unique_test_dir("log-limit") / "logs" / "青隼台.log";
     fs::create_directories(path.parent_path());
@@ -52,10 +52,35 @@ INSTANTIATE_TEST_SUITE_P(
     Rules, LogFileLimit,
     testing::Values(LimitCase{39990, 20, 20},     // would pass the limit: begun afresh
                     LimitCase{39980, 20, 40000},  // reaches it exactly: appended
-                    LimitCase{0, 40001, 40001},   // an empty file takes a long record whole
+                    LimitCase{0, 10000, 10000},   // a quarter of the limit: whole
+                    LimitCase{0, 40001, 10000},   // longer: cut to a quarter
                     LimitCase{40000, 10, 10},     // at the limit when opened: begun afresh
                     LimitCase{39999, 1, 40000},   // just under it when opened: appended
                     LimitCase{50000, 5, 5}));
+
+// One huge record (the update check's, with long release notes) used to start the file afresh
+// and fill it alone, so the history was lost.
+TEST(LogFile, ARecordOverTheLimitIsCutWithAMarkerAndTheEarlierRecordsStay) {
+    const auto path = unique_test_dir("log-cut") / "a.log";
+    auto file = vexil::SizeLimitedFile::open(path, 40000);
+    ASSERT_TRUE(file.has_value()) << file.error();
+    ASSERT_TRUE(file->write("first\n").has_value());
+    std::string huge = "[INFO] notes ";
+    for (int i = 0; i < 600000; ++i) huge += "青";  // three bytes each
+    ASSERT_TRUE(file->write(huge + "\n").has_value());
+    ASSERT_TRUE(file->write("after\n").has_value());
+
+    const auto text = read_file(path);
+    ASSERT_TRUE(text.starts_with("first\n[INFO] notes 青")) << text.substr(0, 100);
+    EXPECT_TRUE(text.ends_with(" bytes]\nafter\n"));
+    const auto marker = text.rfind("… [cut ");
+    ASSERT_NE(marker, std::string::npos);
+    const auto kept = text.substr(6, marker - 6);
+    const auto cut = std::stoul(text.substr(marker + std::string("… [cut ").size()));
+    EXPECT_EQ(kept.size() + cut, huge.size());
+    EXPECT_EQ((kept.size() - std::string("[INFO] notes ").size()) % 3, 0u) << "a character split";
+    EXPECT_LE(text.size() - 6 - 6, 10000u);
+}
 
 TEST(LogFile, FolderThatCannotBeMadeFails) {
     const auto dir = unique_test_dir("log-blocked");

@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "plugins/updater/package_identity.hpp"
 #include "plugins/updater/updater_config.hpp"
 #include "temp_dir.hpp"
 #include "vexil/json.hpp"
@@ -88,13 +89,55 @@ struct MinisignKey {
     }
 };
 
-// The bytes of a Debian package's archive header followed by filler up to `size` bytes.
+// The bytes of a Debian package's archive header followed by filler up to `size` bytes: enough
+// for the format check, but with no control data.
 inline std::string debian_package(std::size_t size) {
     std::string bytes = "!<arch>\n";
     bytes += "debian-binary   1700000000  0     0     100644  4         `\n";
     bytes += "2.0\n";
     bytes.resize(std::max(size, bytes.size()), 'x');
     return bytes;
+}
+
+// What a test package says it is, and how it is built.
+struct DebSpec {
+    std::string name = "kestrelpad";
+    std::string version = "1.2.0";
+    std::string arch = std::string(vexil::updater::kDebianArch);
+    std::size_t payload = 1000;        // bytes of random data in the package
+    std::string compression = "gzip";  // of its members: none, gzip, xz or zstd
+};
+
+// An architecture that is not this machine's.
+inline std::string foreign_arch() {
+    return vexil::updater::kDebianArch == "amd64" ? "arm64" : "amd64";
+}
+
+// A real Debian package built by dpkg-deb: control data as `spec` says and a data file of random
+// bytes, so that its size stays near `payload` whatever the compression. Built in `dir`.
+inline std::string build_debian_package(const fs::path& dir, const DebSpec& spec) {
+    const auto name = spec.name + "_" + spec.version + "_" + spec.arch + "." + spec.compression;
+    const auto root = dir / ("deb-root-" + name);
+    fs::remove_all(root);
+    fs::create_directories(root / "DEBIAN");
+    fs::create_directories(root / "usr/share" / spec.name);
+    for (const auto& d : {root, root / "DEBIAN", root / "usr", root / "usr/share",
+                          root / "usr/share" / spec.name}) {
+        fs::permissions(d, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                               fs::perms::others_read | fs::perms::others_exec);
+    }
+    write_file(root / "DEBIAN/control", "Package: " + spec.name + "\nVersion: " + spec.version +
+                                            "\nArchitecture: " + spec.arch +
+                                            "\nMaintainer: Tests <tests@example.invalid>\n"
+                                            "Description: a package for the updater's tests\n");
+    std::string payload(spec.payload, '\0');
+    if (sodium_init() < 0) ADD_FAILURE() << "libsodium could not be set up";
+    randombytes_buf(payload.data(), payload.size());
+    write_file(root / "usr/share" / spec.name / "payload", payload);
+    const auto out = dir / (name + ".deb");
+    sh("dpkg-deb --root-owner-group -Z" + spec.compression + " --build " + root.string() + " " +
+       out.string() + " >/dev/null");
+    return read_file(out);
 }
 
 // A zip archive built entry by entry; `unix_mode` gives the entry a Unix file type and mode.
@@ -182,8 +225,10 @@ class UpdateServer {
         fs::remove(port_file);
         pid_ = ::fork();
         if (pid_ == 0) {
-            std::freopen(port_file.c_str(), "w", stdout);
-            std::freopen((routes_.string() + ".log").c_str(), "w", stderr);
+            if (!std::freopen(port_file.c_str(), "w", stdout) ||
+                !std::freopen((routes_.string() + ".log").c_str(), "w", stderr)) {
+                std::_Exit(126);
+            }
             ::execlp("python3", "python3", KESTREL_SOURCE_DIR "/tests/native/updater_server.py",
                      "--cert", ca.cert.c_str(), "--key", ca.key.c_str(), "--routes",
                      routes_.c_str(), "--lifetime", "60", nullptr);
@@ -226,7 +271,7 @@ inline vexil::updater::Limits test_limits() {
     l.connect_timeout = 2s;
     l.manifest_timeout = 2s;
     l.download_timeout = 10s;
-    l.stall_timeout = 1s;
+    l.low_speed_window = 2s;
     return l;
 }
 

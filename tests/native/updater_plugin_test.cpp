@@ -1,6 +1,9 @@
 // The updater's two commands as the page calls them, on the headless backend: the check's
-// record, the download events on the page's channel, the answer, and the program's end.
+// record, the download events on the page's channel, the answer or the program's end, and the
+// clearing of old downloads at start.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <future>
@@ -17,7 +20,7 @@ using kestrel::testing::TestApp;
 using kestrel::testing::unique_test_dir;
 using vexil::Json;
 
-constexpr std::size_t kPackageSize = 1000000;
+constexpr std::size_t kPayload = 1000000;
 constexpr std::uint64_t kChannel = 42;
 
 class UpdaterCommands : public testing::Test {
@@ -31,7 +34,9 @@ class UpdaterCommands : public testing::Test {
 
         ca_ = TestCa::make(dir_);
         key_ = MinisignKey::make(dir_, "release");
-        write_file(dir_ / "app.deb", debian_package(kPackageSize));
+        // The offered pre-release, in Debian's form.
+        write_file(dir_ / "app.deb",
+                   build_debian_package(dir_, {.version = "1.3.0~beta.1", .payload = kPayload}));
         server_.emplace(ca_, dir_ / "routes.json");
         const auto offer =
             Json{{"version", "1.3.0-beta.1"},
@@ -71,7 +76,7 @@ class UpdaterCommands : public testing::Test {
     std::optional<UpdateServer> server_;
 };
 
-TEST_F(UpdaterCommands, CheckThenInstallStreamsTheEventsAndEndsTheProgram) {
+TEST_F(UpdaterCommands, CheckThenInstallStreamsTheEventsAndEndsTheProgramWithoutAnAnswer) {
     const auto launcher = std::make_shared<RecordingLauncher>();
     auto app = start(launcher);
     const auto checked = app->invoke("main", "plugin:updater|check", Json::object());
@@ -87,29 +92,28 @@ TEST_F(UpdaterCommands, CheckThenInstallStreamsTheEventsAndEndsTheProgram) {
 
     const auto id = app->post("main", "plugin:updater|download_and_install",
                               {{"rid", record["rid"]}, {"onEvent", kChannel}});
-    const auto answer = app->page("main").answer(id, std::chrono::seconds(20));
-    ASSERT_TRUE(answer) << "no answer";
-    EXPECT_EQ(*answer, (Json{{"type", "answer"}, {"id", id}, {"ok", true}, {"value", nullptr}}));
+    // The program ends with the call unanswered: an answer would let the page show its install
+    // button again before the window goes.
     EXPECT_EQ(app->exit_code(), 0);
+    EXPECT_FALSE(app->page("main").answer(id, std::chrono::milliseconds(0)));
 
-    // On the channel, before the answer: Started, a Progress per chunk, Finished.
+    // On the channel: Started, a Progress per chunk, Finished.
     std::vector<Json> events;
     for (const auto& m : app->page("main").messages()) {
-        if (m["type"] == "answer" && m["id"] == id) break;
         if (m["type"] != "channel") continue;
         EXPECT_EQ(m["channel"], kChannel);
         events.push_back(m["message"]);
     }
+    const auto size = fs::file_size(dir_ / "app.deb");
     ASSERT_GE(events.size(), 3u);
-    EXPECT_EQ(events.front(),
-              (Json{{"event", "Started"}, {"data", {{"contentLength", kPackageSize}}}}));
+    EXPECT_EQ(events.front(), (Json{{"event", "Started"}, {"data", {{"contentLength", size}}}}));
     EXPECT_EQ(events.back(), (Json{{"event", "Finished"}}));
     std::size_t received = 0;
     for (std::size_t i = 1; i + 1 < events.size(); ++i) {
         ASSERT_EQ(events[i]["event"], "Progress");
         received += events[i]["data"]["chunkLength"].get<std::size_t>();
     }
-    EXPECT_EQ(received, kPackageSize);
+    EXPECT_EQ(received, size);
 
     ASSERT_EQ(launcher->launched().size(), 1u);
     EXPECT_EQ(launcher->launched()[0].bytes, read_file(dir_ / "app.deb"));
@@ -171,6 +175,26 @@ TEST_F(UpdaterCommands, FailuresAreAnsweredWithTheirTextAndTheProgramGoesOn) {
     auto missing = start(std::make_shared<RecordingLauncher>(), "/missing.json");
     EXPECT_EQ(outcome(missing->invoke("main", "plugin:updater|check", Json::object())),
               rejected("Could not fetch a valid release JSON from the remote"));
+}
+
+TEST_F(UpdaterCommands, StartingRemovesTheDownloadFoldersOfADayAgo) {
+    const auto old = dir_ / "tmp" / "vexil-update-Ab12Cd";
+    const auto young = dir_ / "tmp" / "vexil-update-Ef34Gh";
+    for (const auto& d : {old, young}) {
+        fs::create_directories(d);
+        fs::permissions(d, fs::perms::owner_all);
+        write_file(d / "update.deb", "installer");
+    }
+    const timespec two_days_ago{::time(nullptr) - 2 * 24 * 3600, 0};
+    const timespec times[2] = {two_days_ago, two_days_ago};
+    ASSERT_EQ(::utimensat(AT_FDCWD, old.c_str(), times, 0), 0);
+
+    auto app = start(std::make_shared<RecordingLauncher>());
+    for (int i = 0; i < 100 && fs::exists(old); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_FALSE(fs::exists(old));
+    EXPECT_TRUE(fs::exists(young / "update.deb"));
 }
 
 // The desktop's own handler, chosen through the desktop folders that the probe is given.

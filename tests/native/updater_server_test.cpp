@@ -18,15 +18,24 @@ using kestrel::testing::read_file;
 using kestrel::testing::unique_test_dir;
 using testing::HasSubstr;
 using testing::Matcher;
+using testing::Not;
+using testing::StartsWith;
 using vexil::Json;
 using namespace vexil::updater;
 
-constexpr std::size_t kPackageSize = 1000000;
+// The random data in the test package; the package is a little larger.
+constexpr std::size_t kPayload = 1000000;
 
 // The files the server may send, with their signatures.
 struct Files {
     fs::path deb, deb_head, not_deb, evil_zip, good_zip, big;
     std::string deb_sig, deb_sig_other, not_deb_sig, evil_zip_sig, good_zip_sig, big_sig;
+    // Signed packages that are not the 1.2.0 on offer: an older version, another machine's,
+    // another program, one for every machine, and the older one inside a zip archive.
+    // And the head of a package without its control data.
+    fs::path older, foreign_arch, other_name, arch_all, older_zip, no_control;
+    std::string older_sig, foreign_arch_sig, other_name_sig, arch_all_sig, older_zip_sig,
+        no_control_sig;
 };
 
 // A manifest offering version `version` of the package at `path` on the server.
@@ -63,20 +72,28 @@ class UpdateServerCase : public testing::Test {
             sig = key.sign(path);
             return path;
         };
-        f.deb = put("app.deb", debian_package(kPackageSize), f.deb_sig);
+        const auto deb = build_debian_package(dir_, {.payload = kPayload});
+        f.deb = put("app.deb", deb, f.deb_sig);
         f.deb_sig_other = other.sign(f.deb);
         f.deb_head = dir_ / "head.deb";
-        write_file(f.deb_head, debian_package(kPackageSize).substr(0, kPackageSize / 2));
+        write_file(f.deb_head, deb.substr(0, kPayload / 2));
         f.not_deb = put("app.exe", "MZ" + std::string(5000, 'x'), f.not_deb_sig);
         f.evil_zip = put("evil.zip", ZipBuilder().add("../evil.deb", debian_package(100)).build(),
                          f.evil_zip_sig);
-        f.good_zip = put("app.zip",
-                         ZipBuilder()
-                             .add("README", "read me")
-                             .add("dist/app.deb", debian_package(kPackageSize))
-                             .build(),
-                         f.good_zip_sig);
-        f.big = put("big.deb", debian_package(3 * kMiB), f.big_sig);
+        f.good_zip =
+            put("app.zip", ZipBuilder().add("README", "read me").add("dist/app.deb", deb).build(),
+                f.good_zip_sig);
+        f.big = put("big.deb", build_debian_package(dir_, {.payload = 3 * kMiB}), f.big_sig);
+        const auto older = build_debian_package(dir_, {.version = "0.9.0"});
+        f.older = put("older.deb", older, f.older_sig);
+        f.foreign_arch = put("foreign.deb", build_debian_package(dir_, {.arch = foreign_arch()}),
+                             f.foreign_arch_sig);
+        f.other_name = put("other.deb", build_debian_package(dir_, {.name = "kestrelpad-extra"}),
+                           f.other_name_sig);
+        f.arch_all = put("all.deb", build_debian_package(dir_, {.arch = "all"}), f.arch_all_sig);
+        f.older_zip =
+            put("older.zip", ZipBuilder().add("older.deb", older).build(), f.older_zip_sig);
+        f.no_control = put("no-control.deb", debian_package(5000), f.no_control_sig);
         server_.emplace(ca_, dir_ / "routes.json");
         ASSERT_NE(server_->port(), 0) << "the test server did not start";
     }
@@ -87,6 +104,7 @@ class UpdateServerCase : public testing::Test {
         c.settings.pubkey = pubkey_;
         c.settings.ca_file = ca_.ca.string();
         c.current_version = *vexil::SemVer::parse("1.0.0");
+        c.package_name = "kestrelpad";
         c.user_agent = "kestrel-pad/1.0.0";
         c.limits = test_limits();
         c.temp_root = temp_;
@@ -136,16 +154,17 @@ TEST_F(UpdateServerCase, ValidUpdateIsDownloadedVerifiedAndHandedOver) {
 
     // Started with the size just before the first chunk's Progress, a Progress per chunk, and
     // Finished last.
+    const auto size = fs::file_size(files_.deb);
     ASSERT_GE(done.events.size(), 3u);
     EXPECT_EQ(done.events.front(),
-              (Json{{"event", "Started"}, {"data", {{"contentLength", kPackageSize}}}}));
+              (Json{{"event", "Started"}, {"data", {{"contentLength", size}}}}));
     EXPECT_EQ(done.events.back(), (Json{{"event", "Finished"}}));
     std::size_t received = 0;
     for (std::size_t i = 1; i + 1 < done.events.size(); ++i) {
         ASSERT_EQ(done.events[i]["event"], "Progress") << done.events[i];
         received += done.events[i]["data"]["chunkLength"].get<std::size_t>();
     }
-    EXPECT_EQ(received, kPackageSize);
+    EXPECT_EQ(received, size);
     EXPECT_GT(done.events.size(), 3u) << "the package came in one chunk";
 
     // The installer is the verified package, alone in a private folder of the temporary folder.
@@ -198,6 +217,8 @@ struct Row {
     // update.
     Matcher<const std::string&> install = testing::_;
     std::function<void(UpdaterConfig&)> adjust = {};
+    // False for a package that must be refused before it is requested.
+    bool requests_package = true;
 };
 
 class HostileServer : public UpdateServerCase, public testing::WithParamInterface<Row> {};
@@ -224,6 +245,9 @@ TEST_P(HostileServer, GivesItsTextAndStartsNothingUnverified) {
             return;
         }
         EXPECT_TRUE(done.launched.empty());
+        if (!row.requests_package) {
+            EXPECT_THAT(server_->log(), Not(HasSubstr("GET /pkg")));
+        }
     }
     EXPECT_TRUE(tree(temp_).empty()) << testing::PrintToString(tree(temp_));
 }
@@ -295,12 +319,33 @@ INSTANTIATE_TEST_SUITE_P(
             },
             "None of the platform keys `linux-x86_64-deb`, `linux-x86_64` was found in the "
             "manifest's `platforms` object"},
-        Row{"signed_with_another_key", [](const Files& f) { return offer(f.deb_sig_other, f.deb); },
-            kUpdate, std::string(kSignatureFailed)},
+        Row{.name = "signed_with_another_key",
+            .routes = [](const Files& f) { return offer(f.deb_sig_other, f.deb); },
+            .check = kUpdate,
+            .install = std::string(kSignatureFailed),
+            .requests_package = false},
         Row{"signature_not_base64", [](const Files& f) { return offer("%%%%", f.deb); }, kUpdate,
             std::string(kSignatureNotBase64)},
         Row{"download_404", [](const Files& f) { return latest(manifest("/gone", f.deb_sig)); },
             kUpdate, "Download request failed with status: 404"},
+        Row{"older_version_signed_as_the_offered_one",
+            [](const Files& f) { return offer(f.older_sig, f.older); }, kUpdate,
+            "The update package holds version 0.9.0, not the offered version 1.2.0"},
+        Row{"another_machines_package",
+            [](const Files& f) { return offer(f.foreign_arch_sig, f.foreign_arch); }, kUpdate,
+            "The update package is built for the " + foreign_arch() +
+                " architecture, not for this machine's " + std::string(kDebianArch)},
+        Row{"another_programs_package",
+            [](const Files& f) { return offer(f.other_name_sig, f.other_name); }, kUpdate,
+            "The update package is \"kestrelpad-extra\", not this program's \"kestrelpad\""},
+        Row{"package_for_every_machine",
+            [](const Files& f) { return offer(f.arch_all_sig, f.arch_all); }, kUpdate, kInstalled},
+        Row{"zip_holding_an_older_version",
+            [](const Files& f) { return offer(f.older_zip_sig, f.older_zip); }, kUpdate,
+            "The update package holds version 0.9.0, not the offered version 1.2.0"},
+        Row{"package_without_control_data",
+            [](const Files& f) { return offer(f.no_control_sig, f.no_control); }, kUpdate,
+            StartsWith("The update package's control data cannot be read: ")},
         Row{"download_500",
             [](const Files& f) {
                 return offer(f.deb_sig, f.deb, {{"status", 500}});
@@ -308,7 +353,7 @@ INSTANTIATE_TEST_SUITE_P(
             kUpdate, "Download request failed with status: 500"},
         Row{"truncated_download",
             [](const Files& f) {
-                auto r = offer(f.deb_sig, f.deb_head, {{"content_length", kPackageSize}});
+                auto r = offer(f.deb_sig, f.deb_head, {{"content_length", kPayload}});
                 return r;
             },
             kUpdate, HasSubstr("transfer closed with 500000 bytes remaining to read")},
@@ -344,6 +389,13 @@ INSTANTIATE_TEST_SUITE_P(
                 return offer(f.deb_sig, f.deb, {{"stall_after", 0}});
             },
             kUpdate, HasSubstr("too slow")},
+        // Under the low-speed limit, yet never still: given up after the window (2 s in the
+        // test limits), long before the download's own time-out.
+        Row{"download_drips_2_bytes_a_second",
+            [](const Files& f) {
+                return offer(f.deb_sig, f.deb, {{"chunk", 2}, {"pace", 1.0}});
+            },
+            kUpdate, "Operation too slow. Less than 1024 bytes/sec transferred the last 2 seconds"},
         Row{"zip_with_parent_entries",
             [](const Files& f) { return offer(f.evil_zip_sig, f.evil_zip); }, kUpdate,
             "The update archive cannot be unpacked: the entry \"../evil.deb\" leaves its folder"},

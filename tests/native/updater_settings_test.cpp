@@ -131,6 +131,16 @@ INSTANTIATE_TEST_SUITE_P(
             "certificate file not a string",
             {{"endpoints", {"https://u.example/latest.json"}}, {"pubkey", kKey}, {"ca_file", true}},
             "invalid type: boolean `true`, expected a string"},
+        ReaderCase{"a low-speed window",
+                   {{"endpoints", {"https://u.example/latest.json"}},
+                    {"pubkey", kKey},
+                    {"low_speed_window", 5}},
+                   ""},
+        ReaderCase{"a low-speed window of none",
+                   {{"endpoints", {"https://u.example/latest.json"}},
+                    {"pubkey", kKey},
+                    {"low_speed_window", 0}},
+                   "invalid type: integer `0`, expected seconds from 1 to 3600"},
         ReaderCase{
             "no key", {{"endpoints", {"https://u.example/latest.json"}}}, "missing field `pubkey`"},
         ReaderCase{"no section", Json(), "invalid type: null, expected a map"}));

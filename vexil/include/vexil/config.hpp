@@ -67,6 +67,9 @@ struct PackageInfo {
     std::string authors;
     std::string description;
     std::string slug;
+    // The name the system's package manager knows the program by (a Debian package's
+    // "Package"); the updater accepts only installers of that name.
+    std::string system_package;
 };
 
 struct SecurityConfig {

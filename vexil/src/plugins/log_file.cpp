@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <system_error>
@@ -54,6 +55,25 @@ std::expected<std::pair<int, std::uint64_t>, std::string> open_append(
             fmt::format("cannot open log file {}: not a regular file", path.string()));
     }
     return std::pair{fd, static_cast<std::uint64_t>(st.st_size)};
+}
+
+// The record cut to at most `max` bytes: its head, kept whole as UTF-8, then "… [cut N bytes]"
+// with the count of the text's bytes left out, and the record's line end.
+std::string cut_record(std::string_view record, std::size_t max) {
+    const bool line = record.ends_with('\n');
+    const auto text = line ? record.substr(0, record.size() - 1) : record;
+    // Room for the marker with the largest count it could carry.
+    const auto marker = fmt::formatted_size("… [cut {} bytes]", text.size()) + (line ? 1 : 0);
+    std::size_t keep = std::min(text.size(), max > marker ? max - marker : 0);
+    // Never inside a character: back to the first byte of the one that would be split.
+    while (keep > 0 && keep < text.size() &&
+           (static_cast<unsigned char>(text[keep]) & 0xC0) == 0x80) {
+        --keep;
+    }
+    std::string out(text.substr(0, keep));
+    out += fmt::format("… [cut {} bytes]", text.size() - keep);
+    if (line) out += '\n';
+    return out;
 }
 
 // True when the open file no longer has a name: it, or its folder, was deleted meanwhile.
@@ -111,6 +131,11 @@ std::expected<void, std::string> SizeLimitedFile::restart() {
 }
 
 std::expected<void, std::string> SizeLimitedFile::write(std::string_view record) {
+    std::string cut;
+    if (const auto max = limit_ / 4; record.size() > max) {
+        cut = cut_record(record, max);
+        record = cut;
+    }
     // A file deleted behind our back is begun afresh, so records are never written to a file
     // nobody can read any more.
     if (fd_ < 0 || unlinked(fd_) || (size_ > 0 && size_ + record.size() > limit_)) {

@@ -7,8 +7,10 @@
 
 namespace vexil {
 
-// One log file that never grows past its limit except by a single record written to an empty
-// file: a record that would carry a non-empty file past the limit starts the file afresh.
+// One log file that never grows past its limit: a record that would carry a non-empty file past
+// the limit starts the file afresh. A record longer than a quarter of the limit is first cut to
+// that size, with a marker saying how much was cut: written whole, it would push out every record
+// before it, and it would leave no room for the ones after it.
 class SizeLimitedFile {
   public:
     // Creates the folder when missing; a file already at the limit or above is begun afresh.
@@ -21,8 +23,8 @@ class SizeLimitedFile {
     SizeLimitedFile& operator=(const SizeLimitedFile&) = delete;
     ~SizeLimitedFile();
 
-    // Writes the record whole, or fails with the system's text. A file (or folder) deleted
-    // meanwhile is made again first. Not thread-safe.
+    // Writes the record (cut when it is too long), or fails with the system's text. A file (or
+    // folder) deleted meanwhile is made again first. Not thread-safe.
     std::expected<void, std::string> write(std::string_view record);
 
     const std::filesystem::path& path() const { return path_; }

@@ -1,13 +1,17 @@
 #include <fmt/format.h>
 
+#include <chrono>
 #include <deque>
 #include <mutex>
+#include <vector>
 
 #include "plugins/updater/check.hpp"
 #include "plugins/updater/install.hpp"
+#include "plugins/updater/stale_downloads.hpp"
 #include "plugins/updater/workers.hpp"
 #include "plugins/updater_settings.hpp"
 #include "vexil/args.hpp"
+#include "vexil/log.hpp"
 #include "vexil/plugins.hpp"
 
 namespace vexil {
@@ -47,6 +51,10 @@ struct UpdaterState {
     UpdateTable updates;
     // Does not own the application: an update still running at exit keeps nothing alive.
     AppHandle app;
+    // Installation calls that ended in a hand-over. They stay unanswered while the program
+    // ends: an answer would let the page leave its "updating" state before its window goes.
+    std::mutex handed_over_mutex;
+    std::vector<Responder> handed_over;
 };
 
 // Reads its endpoints and public key from the plug-in settings when it is set up, and refuses
@@ -70,10 +78,15 @@ class UpdaterPlugin final : public Plugin {
         if (!settings) return std::unexpected(settings_error(name(), settings.error()));
         auto& config = state_->config;
         config.settings = std::move(*settings);
+        if (config.settings.low_speed_window) {
+            config.limits.low_speed_window = *config.settings.low_speed_window;
+        }
         config.current_version = app.package().version;
+        config.package_name = app.package().system_package;
         config.user_agent =
             fmt::format("{}/{}", app.package().slug, config.current_version.to_string());
         state_->app = app;
+        clear_old_downloads();
         return {};
     }
 
@@ -90,6 +103,22 @@ class UpdaterPlugin final : public Plugin {
     }
 
   private:
+    // A handed-over installer is left for the installer to read; a day later it has long been
+    // read. Off the caller's thread: the temporary folder may be large or slow.
+    void clear_old_downloads() {
+        workers_.spawn([state = state_](std::stop_token) {
+            std::error_code ec;
+            const auto root = updater::download_root(state->config, ec);
+            if (ec) return;
+            const auto removed = updater::remove_stale_downloads(root, std::chrono::hours(24));
+            if (removed > 0) {
+                log(Level::Info, "vexil::updater",
+                    fmt::format("removed {} download folder(s) older than a day from {}", removed,
+                                root.string()));
+            }
+        });
+    }
+
     void check(Invoke& call) {
         workers_.spawn(
             [state = state_, responder = std::move(call.responder)](std::stop_token stop) mutable {
@@ -122,7 +151,10 @@ class UpdaterPlugin final : public Plugin {
                 updater::download_and_install(state->config, *update, send, *state->launcher, stop);
             if (!done) return responder.reject(done.error());
             // The installer replaces this program: it ends as soon as the handler runs.
-            responder.resolve(nullptr);
+            {
+                const std::lock_guard lock(state->handed_over_mutex);
+                state->handed_over.push_back(std::move(responder));
+            }
             state->app.exit(0);
         });
     }

@@ -61,6 +61,13 @@ std::expected<UpdaterSettings, std::string> read_updater_settings(const Json& se
         if (!ca->is_string()) return std::unexpected(json_wrong_type(*ca, "a string"));
         settings.ca_file = ca->get<std::string>();
     }
+    if (const auto window = section.find("low_speed_window"); window != section.end()) {
+        if (!window->is_number_integer() || window->get<std::int64_t>() < 1 ||
+            window->get<std::int64_t>() > 3600) {
+            return std::unexpected(json_wrong_type(*window, "seconds from 1 to 3600"));
+        }
+        settings.low_speed_window = std::chrono::seconds(window->get<std::int64_t>());
+    }
     return settings;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
+#include <chrono>
 #include <expected>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,9 @@ struct UpdaterSettings {
     // A PEM file of extra certificate authorities to trust besides the system's store; only a
     // test build's configuration names one.
     std::string ca_file;
+    // How long a download may stay under the low-speed limit before it is given up (30 s when
+    // unset); only a test build's configuration sets one, so that its tests need not wait.
+    std::optional<std::chrono::seconds> low_speed_window;
 };
 
 // Reads and checks the section (null when it is absent). Keys it does not know are skipped.

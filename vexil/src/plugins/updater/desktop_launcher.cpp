@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "gobject_ptr.hpp"
 #include "vexil/updater.hpp"
 
 namespace vexil {
@@ -10,21 +11,15 @@ namespace {
 
 constexpr const char* kDebianPackage = "application/vnd.debian.binary-package";
 
-struct GObjectUnref {
-    void operator()(gpointer object) const { g_object_unref(object); }
-};
-template <class T>
-using GPtr = std::unique_ptr<T, GObjectUnref>;
-
 class DesktopPackageLauncher final : public InstallerLauncher {
   public:
     std::expected<void, std::string> launch(const std::filesystem::path& installer) override {
-        const GPtr<GAppInfo> app(g_app_info_get_default_for_type(kDebianPackage, FALSE));
+        const GObjectPtr<GAppInfo> app(g_app_info_get_default_for_type(kDebianPackage, FALSE));
         if (!app) {
             return std::unexpected(fmt::format(
                 "No application is set up to open Debian packages ({})", kDebianPackage));
         }
-        const GPtr<GFile> file(g_file_new_for_path(installer.c_str()));
+        const GObjectPtr<GFile> file(g_file_new_for_path(installer.c_str()));
         GList files{file.get(), nullptr, nullptr};
         GError* error = nullptr;
         // Starts the handler and returns at once; it goes on after this program ends.

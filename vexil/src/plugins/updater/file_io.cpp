@@ -13,18 +13,6 @@ namespace vexil::updater {
 
 std::string errno_text() { return std::generic_category().message(errno); }
 
-Fd& Fd::operator=(Fd&& other) noexcept {
-    if (this != &other) {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = std::exchange(other.fd_, -1);
-    }
-    return *this;
-}
-
-Fd::~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-}
-
 std::expected<Fd, std::string> create_private_file(const std::filesystem::path& path) {
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) return std::unexpected(path.string() + ": " + errno_text());
@@ -61,7 +49,7 @@ MappedFile::~MappedFile() {
 }
 
 std::expected<PrivateDir, std::string> PrivateDir::create(const std::filesystem::path& root) {
-    std::string pattern = (root / "vexil-update-XXXXXX").string();
+    std::string pattern = (root / (std::string(kUpdateDirPrefix) + "XXXXXX")).string();
     if (!::mkdtemp(pattern.data())) return std::unexpected(pattern + ": " + errno_text());
     return PrivateDir(pattern);
 }

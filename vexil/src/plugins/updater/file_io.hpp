@@ -4,27 +4,16 @@
 #include <filesystem>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
+
+#include "fd.hpp"
 
 namespace vexil::updater {
 
 std::string errno_text();
 
-// An open file descriptor, closed when it goes.
-class Fd {
-  public:
-    Fd() = default;
-    explicit Fd(int fd) : fd_(fd) {}
-    Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    Fd& operator=(Fd&& other) noexcept;
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    ~Fd();
-    int get() const { return fd_; }
-
-  private:
-    int fd_ = -1;
-};
+using vexil::Fd;
 
 // A new file that only its owner may read and write; fails when the name exists (also as a
 // link).
@@ -47,6 +36,9 @@ class MappedFile {
     const std::uint8_t* data_ = nullptr;
     std::size_t size_ = 0;
 };
+
+// The name of every download folder: this prefix and six characters that mkdtemp chooses.
+inline constexpr std::string_view kUpdateDirPrefix = "vexil-update-";
 
 // A new folder below `root` that only its owner may enter, under an unpredictable name;
 // removed with everything in it when it goes, unless kept.

@@ -7,8 +7,13 @@
 #include <span>
 #include <stop_token>
 #include <string>
+#include <string_view>
 
 namespace vexil::updater {
+
+// Followed by the setting's name and the HTTP client's reason.
+inline constexpr std::string_view kHttpClientSetting =
+    "The HTTP client refused a setting that the update requests depend on";
 
 struct HttpGet {
     std::string url;
@@ -18,8 +23,10 @@ struct HttpGet {
     std::uint64_t max_bytes = 0;
     std::chrono::milliseconds connect_timeout{0};
     std::chrono::milliseconds total_timeout{0};
-    // Fails a transfer that moves no byte for this long; zero for no such check.
-    std::chrono::milliseconds stall_timeout{0};
+    // Fails a transfer that moves fewer than `low_speed_bytes` a second for `low_speed_window`
+    // (whole seconds, rounded up); a zero window for no such check.
+    std::uint64_t low_speed_bytes = 0;
+    std::chrono::milliseconds low_speed_window{0};
 };
 
 struct HttpFailure {
@@ -45,8 +52,11 @@ struct HttpAnswer {
 using BodySink = std::function<std::expected<void, std::string>(std::span<const char> chunk,
                                                                 const HttpAnswer& head)>;
 
-// One HTTPS GET: certificates always verified, HTTPS alone (redirects too), the proxy
-// variables of the environment honoured, time-outs and the size limit enforced.
+// One HTTPS GET: certificates always verified, HTTPS alone (redirects too), TLS 1.2 or later,
+// the body as the server sent it (never decompressed), the proxy variables of the environment
+// honoured, time-outs, the low-speed limit and the size limit enforced. An HTTP client that
+// refuses any of these settings (an older libcurl lacks some) fails the request before it is
+// sent, with kHttpClientSetting's text.
 std::expected<HttpAnswer, HttpFailure> http_get(const HttpGet& request, const BodySink& sink,
                                                 std::stop_token stop);
 

@@ -11,6 +11,7 @@
 #include "plugins/updater/http_get.hpp"
 #include "plugins/updater/installer_format.hpp"
 #include "plugins/updater/minisign.hpp"
+#include "plugins/updater/package_identity.hpp"
 #include "plugins/updater/zip_unpack.hpp"
 
 namespace vexil::updater {
@@ -46,7 +47,8 @@ std::expected<void, std::string> download(const UpdaterConfig& config, const std
         .max_bytes = limits.package_bytes,
         .connect_timeout = limits.connect_timeout,
         .total_timeout = limits.download_timeout,
-        .stall_timeout = limits.stall_timeout,
+        .low_speed_bytes = limits.low_speed_bytes,
+        .low_speed_window = limits.low_speed_window,
     };
     bool started = false;
     const auto answer = http_get(
@@ -96,22 +98,50 @@ std::expected<std::filesystem::path, std::string> find_installer(
     return std::unexpected(std::string(kInvalidInstaller));
 }
 
+// What the program expects the installer to be: itself, for this machine, at the offered
+// version.
+std::expected<WantedPackage, std::string> wanted_package(const UpdaterConfig& config,
+                                                         const Update& update) {
+    if (config.package_name.empty()) return std::unexpected(std::string(kNoPackageName));
+    auto version = debian_version(update.manifest.version);
+    if (!version) return std::unexpected(version.error());
+    return WantedPackage{config.package_name, std::move(*version)};
+}
+
+std::expected<void, std::string> check_installer(const std::filesystem::path& installer,
+                                                 const WantedPackage& wanted) {
+    const Fd fd(::open(installer.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (fd.get() < 0) return std::unexpected(errno_text());
+    const auto mapped = MappedFile::map(fd.get());
+    if (!mapped) return std::unexpected(mapped.error());
+    const auto control = read_debian_control(mapped->bytes());
+    if (!control) return std::unexpected(control.error());
+    return check_package_identity(*control, wanted);
+}
+
 }  // namespace
+
+std::filesystem::path download_root(const UpdaterConfig& config, std::error_code& ec) {
+    return config.temp_root.empty() ? std::filesystem::temp_directory_path(ec) : config.temp_root;
+}
 
 std::expected<void, std::string> download_and_install(const UpdaterConfig& config,
                                                       const Update& update,
                                                       const DownloadEvents& events,
                                                       InstallerLauncher& launcher,
                                                       std::stop_token stop) {
-    // Key and signature are read first: a package that could never verify is not fetched.
+    // Key and signature are read first: a package that could never verify, or never be
+    // accepted, is not fetched.
     const auto key = read_public_key(config.settings.pubkey);
     if (!key) return std::unexpected(key.error());
     const auto signature = read_signature(update.package.signature);
     if (!signature) return std::unexpected(signature.error());
+    if (signature->key_id != key->key_id) return std::unexpected(std::string(kSignatureFailed));
+    const auto wanted = wanted_package(config, update);
+    if (!wanted) return std::unexpected(wanted.error());
 
     std::error_code ec;
-    const auto root =
-        config.temp_root.empty() ? std::filesystem::temp_directory_path(ec) : config.temp_root;
+    const auto root = download_root(config, ec);
     if (ec) return std::unexpected(ec.message());
     auto dir = PrivateDir::create(root);
     if (!dir) return std::unexpected(dir.error());
@@ -131,6 +161,7 @@ std::expected<void, std::string> download_and_install(const UpdaterConfig& confi
 
     auto installer = find_installer(config, package, mapped->bytes(), dir->path());
     if (!installer) return std::unexpected(installer.error());
+    if (auto ok = check_installer(*installer, *wanted); !ok) return std::unexpected(ok.error());
     const auto target = dir->path() / "update.deb";
     if (std::rename(installer->c_str(), target.c_str()) != 0) {
         return std::unexpected(errno_text());
