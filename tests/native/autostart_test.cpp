@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -202,6 +203,30 @@ TEST_F(XdgStore, AnUnreadableFolderFailsWithTheSystemsText) {
     EXPECT_EQ(autostart.is_enabled(),
               std::unexpected(std::string("Not a directory (os error 20)")));
     EXPECT_EQ(autostart.enable(), std::unexpected(std::string("Not a directory (os error 20)")));
+}
+
+// The entry as the desktop reads it: desktop-file-validate (desktop-file-utils) accepts what is
+// written for program paths that need the Exec line's quoting, escapes and "%%".
+TEST_F(XdgStore, TheWrittenEntryPassesTheDesktopsValidator) {
+    if (std::system("command -v desktop-file-validate >/dev/null") != 0) {
+        GTEST_SKIP() << "desktop-file-validate not found; run scripts/install-deps.sh";
+    }
+    const auto report = config / "report";
+    for (const std::string program :
+         {"/usr/bin/kestrelpad", "/opt/Kestrel Pad/kestrelpad", "/opt/a$b", "/opt/back\\slash",
+          "/opt/q\"uote", "/opt/it's", "/opt/100%", "/opt/青隼台/kestrelpad", "/opt/tab\there",
+          "/opt/new\nline"}) {
+        vexil::Autostart written{vexil::make_xdg_autostart_store(config), kName, {program, {}}};
+        ASSERT_TRUE(written.enable().has_value()) << program;
+        const int status = std::system(("desktop-file-validate '" + entry.string() + "' >'" +
+                                        report.string() + "' 2>&1")
+                                           .c_str());
+        const auto text = read_file(report);
+        EXPECT_EQ(status, 0) << program << "\n" << text;
+        EXPECT_EQ(text.find(": error:"), std::string::npos) << program << "\n" << text;
+        EXPECT_EQ(text.find(": warning:"), std::string::npos) << program << "\n" << text;
+        ASSERT_TRUE(written.disable().has_value());
+    }
 }
 
 TEST(DesktopExec, QuotesWhatTheEntryFormatReserves) {

@@ -103,7 +103,7 @@ TEST(Instance, AKilledHolderDoesNotBlockTheNextStart) {
         if (!is_lock(claim)) ::_exit(3);
         std::get<vexil::InstanceLock>(*claim).serve([] { return true; });
         const char byte = 'r';
-        (void)::write(ready[1], &byte, 1);
+        if (::write(ready[1], &byte, 1) != 1) ::_exit(4);
         for (;;) ::pause();
     }
     ::close(ready[1]);
