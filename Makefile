@@ -3,14 +3,26 @@ BUILD ?= build
 ASAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc)
 
-.PHONY: deps build run test test-native test-asan test-unit test-browser test-e2e bench bench-jsc package screenshots fuzz clean
+.PHONY: deps check-deps build compile run test test-native test-asan test-unit test-browser test-e2e bench bench-jsc package screenshots fuzz clean
 
+CONFIGURE_AND_BUILD = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null && \
+	cmake --build $(BUILD) -j $(JOBS)
+
+# Installs what is missing (Debian packages through sudo, npm packages): only `make run`,
+# `make test` and scripts/install-deps.sh install anything.
 deps:
 	@bash scripts/install-deps.sh
 
+# Says what is missing, without installing it.
+check-deps:
+	@bash scripts/install-deps.sh --check
+
 build: deps
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-	@cmake --build $(BUILD) -j $(JOBS)
+	@$(CONFIGURE_AND_BUILD)
+
+# The build for every other target: it installs nothing.
+compile: check-deps
+	@$(CONFIGURE_AND_BUILD)
 
 run: build
 	@bash scripts/run.sh $(BUILD)
@@ -18,35 +30,27 @@ run: build
 test: build
 	@ASAN_BUILD=$(ASAN_BUILD) bash scripts/test.sh $(BUILD)
 
-test-native: build
-	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+# One layer of scripts/test.sh each.
+test-native test-asan test-browser test-e2e: compile
+	@ASAN_BUILD=$(ASAN_BUILD) bash scripts/test.sh $(BUILD) $(patsubst test-%,%,$@)
 
-test-asan: build
-	@bash scripts/test-asan.sh $(BUILD) $(ASAN_BUILD)
+test-unit: check-deps
+	@bash scripts/test.sh $(BUILD) unit
 
-test-unit: deps
-	@npx vitest run
-
-test-browser: build
-	@node --test --test-concurrency=4 tests/browser/
-
-test-e2e: build
-	@node --test --test-concurrency=1 tests/e2e/
-
-bench: build
+bench: compile
 	@bash scripts/bench.sh $(BUILD)
 
 # JavaScriptCore's settings compared on the whole workload; about half an hour.
-bench-jsc: build
+bench-jsc: compile
 	@bash bench/jsc/compare.sh $(BUILD)
 
 # The program's Debian package, written into $(BUILD)/.
-package: build
+package: compile
 	@cd $(BUILD) && cpack -G DEB
 
 # Pictures of every window of the program into $(BUILD)/screenshots/, the user's guide's
 # few into docs/images/.
-screenshots: build
+screenshots: compile
 	@KESTREL_BUILD_DIR=$(abspath $(BUILD)) node scripts/screenshots.mjs
 
 # A few minutes of libFuzzer on the update parsers (FUZZ_SECONDS per target); not run by CI.

@@ -1,23 +1,36 @@
 #!/usr/bin/env bash
-# Runs every test layer and fails when any of them fails; each layer still runs.
+# Runs the test layers, every one or those named, and fails when any of them fails; each layer
+# still runs. The one list of the layers: `make test` runs them all, `make test-<layer>` one.
+#
+#   scripts/test.sh [BUILD_DIR] [native|asan|unit|browser|e2e ...]
 set -uo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
-failed=()
+shift $(($# > 0 ? 1 : 0))
+all=(native asan unit browser e2e)
+layers=("$@")
+[ ${#layers[@]} -gt 0 ] || layers=("${all[@]}")
 
-run_layer() {
-  local name=$1; shift
-  echo "== $name"
-  "$@" || failed+=("$name")
-}
-
-run_layer native bash -c "cd '$build' && ctest --output-on-failure -j $(nproc)"
-run_layer native-asan bash scripts/test-asan.sh "$build" "${ASAN_BUILD:-build-asan}"
-run_layer unit npx vitest run
+layer_native() { (cd "$build" && ctest --output-on-failure -j "$(nproc)"); }
+layer_asan() { bash scripts/test-asan.sh "$build" "${ASAN_BUILD:-build-asan}"; }
+layer_unit() { npx vitest run; }
 # Four browsers at a time: with one per core, pointer drags and page calls timed out on a
 # loaded machine.
-[ -d tests/browser ] && ls tests/browser/*.test.js >/dev/null 2>&1 && run_layer browser node --test --test-concurrency=4 tests/browser/
-[ -d tests/e2e ] && ls tests/e2e/*.test.js >/dev/null 2>&1 && run_layer e2e node --test --test-concurrency=1 tests/e2e/
+layer_browser() { node --test --test-concurrency=4 tests/browser/; }
+layer_e2e() { node --test --test-concurrency=1 tests/e2e/; }
+
+for layer in "${layers[@]}"; do
+  declare -F "layer_$layer" >/dev/null || {
+    echo "test.sh: no test layer '$layer' (${all[*]})" >&2
+    exit 2
+  }
+done
+
+failed=()
+for layer in "${layers[@]}"; do
+  echo "== $layer"
+  "layer_$layer" || failed+=("$layer")
+done
 
 if [ ${#failed[@]} -gt 0 ]; then
   echo "FAILED layers: ${failed[*]}"
