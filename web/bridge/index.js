@@ -1,11 +1,32 @@
-// The only door from the pages to the shell. Pages import from here, never window.vexilIpc.
-export { isInShell, invoke } from './ipc.js';
-export { listen, emit } from './event.js';
-export { currentWindow } from './window.js';
-export * as log from './log.js';
-export * as dialog from './dialog.js';
-export { getVersion } from './app.js';
-export { message } from './dialog.js';
-export * as autostart from './autostart.js';
-export * as updater from './updater.js';
-export * as store from './store.js';
+// The only door from the pages to the shell: one object, made once by each page's entry and
+// handed to its root, which hands it on to the code that needs it. Pages never reach
+// window.vexilIpc, nor the modules below, themselves.
+import { isInShell, invoke } from './ipc.js';
+import { listen } from './event.js';
+import { currentWindow } from './window.js';
+import * as log from './log.js';
+import * as dialog from './dialog.js';
+import * as app from './app.js';
+import * as autostart from './autostart.js';
+import * as updater from './updater.js';
+import * as store from './store.js';
+
+// `isInShell()`, `invoke(cmd, args)`, `listen(event, handler)` (resolves to its stop function),
+// `currentWindow()` (the page's own window: label, startDragging, hide, show), and the plug-ins:
+// `log` (debug, info, warn, error), `dialog.message(text, { title, kind })`, `app.getVersion()`,
+// `updater` (check, downloadAndInstall), `autostart` (isEnabled, enable, disable) and `store`
+// (read, write, the program's durable copies).
+export function createShell() {
+  return Object.freeze({
+    isInShell,
+    invoke,
+    listen,
+    currentWindow,
+    log: Object.freeze({ ...log }),
+    dialog: Object.freeze({ ...dialog }),
+    app: Object.freeze({ ...app }),
+    updater: Object.freeze({ ...updater }),
+    autostart: Object.freeze({ ...autostart }),
+    store: Object.freeze({ ...store }),
+  });
+}

@@ -4,6 +4,8 @@ import { nextTick } from 'vue';
 import App from './App.vue';
 import { i18n } from './messages.js';
 import { STORAGE_KEY, createTask, emptyQuadrants, serializeTasks } from './taskStore.js';
+import { SHELL } from '../shared/shell.js';
+import { fakeShell } from '../testing/fakeShell.js';
 
 // Which components a change draws again: a change of one task must redraw its item alone, not
 // the other items nor the panels, however many tasks the page holds. Counts the redraws after
@@ -24,7 +26,11 @@ async function mountWithTasks() {
   };
   const wrapper = mount(App, {
     attachTo: document.body,
-    global: { plugins: [i18n], mixins: [countUpdates] },
+    global: {
+      plugins: [i18n],
+      mixins: [countUpdates],
+      provide: { [SHELL]: fakeShell({ inShell: false }) },
+    },
   });
   await flushPromises();
   redrawn.length = 0;

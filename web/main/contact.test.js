@@ -1,5 +1,6 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { contactEmail, openEmail } from './contact.js';
+import { fakeShell } from '../testing/fakeShell.js';
 
 describe('openEmail', () => {
   afterEach(() => vi.restoreAllMocks());
@@ -12,9 +13,11 @@ describe('openEmail', () => {
         throw failure;
       },
     };
-    const shown = [];
-    openEmail({ location, showMessage: (text, title) => shown.push([text, title]) });
+    const shell = fakeShell();
+    openEmail(shell, { location });
     expect(errors).toHaveBeenCalledWith('Failed to open email:', failure);
-    expect(shown).toEqual([[`无法打开邮箱，请手动发送邮件到 ${contactEmail}`, '提示']]);
+    expect(shell.calls).toEqual([
+      ['dialog.message', `无法打开邮箱，请手动发送邮件到 ${contactEmail}`, { title: '提示' }],
+    ]);
   });
 });

@@ -1,4 +1,3 @@
-import { dialog, isInShell, log } from '../bridge/index.js';
 import { i18n } from './messages.js';
 
 export function isStorageFull(err) {
@@ -11,18 +10,19 @@ export function saveFailureText(err, t) {
   return t('storage.saveFailed') + reason + t('storage.keptUntilSaved');
 }
 
-// Tells the user that the latest changes were not saved, and writes the log's record of it.
-export function reportSaveFailure(err, { t = i18n.global.t } = {}) {
+// Tells the user that the latest changes were not saved, and writes the log's record of it,
+// through the page's `shell`.
+export function reportSaveFailure(shell, err, { t = i18n.global.t } = {}) {
   const text = saveFailureText(err, t);
-  if (!isInShell()) {
+  if (!shell.isInShell()) {
     console.error(text);
     return;
   }
   const complain = (what) => (e) => console.error(`Could not ${what}:`, e);
-  log
+  shell.log
     .error(`Could not save the tasks: ${err?.name ?? 'Error'}: ${err?.message ?? err}`)
     .catch(complain('log the failed save'));
-  dialog
+  shell.dialog
     .message(text, { title: t('storage.saveFailedTitle'), kind: 'error' })
     .catch(complain('show the failed save'));
 }

@@ -1,4 +1,3 @@
-import { dialog, isInShell, log } from '../bridge/index.js';
 import { i18n } from './messages.js';
 
 // What the log and the user hear of the way the stored tasks were loaded (see useTasks'
@@ -51,17 +50,18 @@ function describe(err) {
   return err?.name && err?.message ? `${err.name}: ${err.message}` : String(err?.message ?? err);
 }
 
-// Writes the records and shows the messages; outside the shell, the console gets both.
-export function reportLoad(outcome, { t = i18n.global.t } = {}) {
+// Writes the records and shows the messages through the page's `shell`; outside the shell, the
+// console gets both.
+export function reportLoad(shell, outcome, { t = i18n.global.t } = {}) {
   const complain = (what) => (e) => console.error(`Could not ${what}:`, e);
   for (const notice of loadNotices(outcome, t)) {
-    if (!isInShell()) {
+    if (!shell.isInShell()) {
       console.error(notice.record);
       continue;
     }
-    log[notice.level](notice.record).catch(complain('log how the tasks were loaded'));
+    shell.log[notice.level](notice.record).catch(complain('log how the tasks were loaded'));
     if (notice.text) {
-      dialog
+      shell.dialog
         .message(notice.text, {
           title: notice.title,
           kind: notice.level === 'error' ? 'error' : 'warning',

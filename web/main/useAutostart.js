@@ -1,20 +1,17 @@
 import { ref } from 'vue';
-import { autostart, isInShell } from '../bridge/index.js';
 
 export const AUTOSTART_KEY = 'autostartEnabled';
 
 // Start at login. The choice stored in local storage wins over what the system reports: at
 // every start it is applied again, so a change made elsewhere lasts only until the next start.
-// Outside the shell nothing is read, stored or switched.
-export function useAutostart({
-  service = autostart,
-  storage = window.localStorage,
-  inShell = isInShell,
-} = {}) {
+// The system is asked through the `shell`'s autostart service; outside the shell nothing is
+// read, stored or switched.
+export function useAutostart({ shell, storage = window.localStorage }) {
+  const service = shell.autostart;
   const isAutostartEnabled = ref(false);
 
   async function initAutostart() {
-    if (!inShell()) return;
+    if (!shell.isInShell()) return;
     try {
       console.log('Initializing autostart status...');
       const stored = storage.getItem(AUTOSTART_KEY);
@@ -47,11 +44,10 @@ export function useAutostart({
     }
   }
 
-  // The switch's change handler. The new state comes from the page's own state, never from the
-  // checkbox; `view` (the checkbox) is set back to that state afterwards, so that a change that
-  // failed, or that cannot be made outside the shell, does not stay on screen.
-  async function toggleAutostart(view) {
-    if (inShell()) {
+  // The switch's change. The new state comes from the page's own state, never from the
+  // checkbox; a change that fails, or that cannot be made outside the shell, leaves it as it was.
+  async function toggleAutostart() {
+    if (shell.isInShell()) {
       try {
         console.log('Toggling autostart from:', isAutostartEnabled.value);
         const next = !isAutostartEnabled.value;
@@ -71,7 +67,6 @@ export function useAutostart({
         console.error('Error toggling autostart:', err);
       }
     }
-    if (view) view.checked = isAutostartEnabled.value;
   }
 
   return { isAutostartEnabled, initAutostart, toggleAutostart };

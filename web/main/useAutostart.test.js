@@ -1,25 +1,31 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { AUTOSTART_KEY, useAutostart } from './useAutostart.js';
+import { fakeShell } from '../testing/fakeShell.js';
 
 const boom = new Error('boom');
 
-// The start-at-login service as the shell answers it: `on` is what the system reports; an
-// operation named in `fails` (which a test may add to later) rejects with `boom`. Calls are kept
-// in order.
-function fakeService({ on = false, fails = [] } = {}) {
+// The shell with its start-at-login service: `on` is what the system reports; an operation
+// named in `fails` (which a test may add to later) rejects with `boom`. `calls()` are the
+// operations asked for, in order.
+function fakeService({ on = false, fails = [], inShell = true } = {}) {
   fails = [...fails];
-  const calls = [];
-  const op = (name, answer) => async () => {
-    calls.push(name);
+  const op = (name, answer) => () => {
     if (fails.includes(name)) throw boom;
     return answer();
   };
+  const shell = fakeShell({
+    inShell,
+    answers: {
+      'autostart.isEnabled': op('isEnabled', () => on),
+      'autostart.enable': op('enable', () => ((on = true), null)),
+      'autostart.disable': op('disable', () => ((on = false), null)),
+    },
+  });
   return {
-    calls,
+    shell,
     fails,
-    isEnabled: op('is_enabled', () => on),
-    enable: op('enable', () => ((on = true), null)),
-    disable: op('disable', () => ((on = false), null)),
+    calls: () => shell.calls.map(([name]) => name.replace('autostart.', '')),
+    forget: () => (shell.calls.length = 0),
   };
 }
 
@@ -44,9 +50,9 @@ beforeEach(() => {
 afterEach(() => vi.restoreAllMocks());
 
 function setUp({ stored, on, fails, inShell = true }) {
-  const service = fakeService({ on, fails });
+  const service = fakeService({ on, fails, inShell });
   const storage = storageWith(stored);
-  const autostart = useAutostart({ service, storage, inShell: () => inShell });
+  const autostart = useAutostart({ shell: service.shell, storage });
   return { service, storage, autostart };
 }
 
@@ -59,7 +65,7 @@ describe('initAutostart', () => {
       name: 'nothing stored: takes and stores the system state (off)',
       stored: undefined,
       on: false,
-      calls: ['is_enabled'],
+      calls: ['isEnabled'],
       state: false,
       after: 'false',
       log: [
@@ -73,7 +79,7 @@ describe('initAutostart', () => {
       name: 'nothing stored: takes and stores the system state (on)',
       stored: undefined,
       on: true,
-      calls: ['is_enabled'],
+      calls: ['isEnabled'],
       state: true,
       after: 'true',
       log: [
@@ -87,7 +93,7 @@ describe('initAutostart', () => {
       name: 'stored "true", system off: enables',
       stored: 'true',
       on: false,
-      calls: ['is_enabled', 'enable'],
+      calls: ['isEnabled', 'enable'],
       state: true,
       after: 'true',
       log: [
@@ -102,7 +108,7 @@ describe('initAutostart', () => {
       name: 'stored "true", system on: leaves it',
       stored: 'true',
       on: true,
-      calls: ['is_enabled'],
+      calls: ['isEnabled'],
       state: true,
       after: 'true',
       log: [
@@ -116,7 +122,7 @@ describe('initAutostart', () => {
       name: 'stored "false", system on: disables',
       stored: 'false',
       on: true,
-      calls: ['is_enabled', 'disable'],
+      calls: ['isEnabled', 'disable'],
       state: false,
       after: 'false',
       log: [
@@ -131,7 +137,7 @@ describe('initAutostart', () => {
       name: 'stored other text, system on: counts as off, disables, keeps the text',
       stored: 'yes',
       on: true,
-      calls: ['is_enabled', 'disable'],
+      calls: ['isEnabled', 'disable'],
       state: false,
       after: 'yes',
       log: [
@@ -146,7 +152,7 @@ describe('initAutostart', () => {
       name: 'stored "false", system off: leaves it',
       stored: 'false',
       on: false,
-      calls: ['is_enabled'],
+      calls: ['isEnabled'],
       state: false,
       after: 'false',
       log: [
@@ -160,8 +166,8 @@ describe('initAutostart', () => {
       name: 'stored "true", query fails: falls back to the stored choice',
       stored: 'true',
       on: false,
-      fails: ['is_enabled'],
-      calls: ['is_enabled'],
+      fails: ['isEnabled'],
+      calls: ['isEnabled'],
       state: true,
       after: 'true',
       log: [
@@ -176,7 +182,7 @@ describe('initAutostart', () => {
       stored: 'true',
       on: false,
       fails: ['enable'],
-      calls: ['is_enabled', 'enable'],
+      calls: ['isEnabled', 'enable'],
       state: true,
       after: 'true',
       log: [
@@ -193,7 +199,7 @@ describe('initAutostart', () => {
       stored: 'false',
       on: true,
       fails: ['disable'],
-      calls: ['is_enabled', 'disable'],
+      calls: ['isEnabled', 'disable'],
       state: false,
       after: 'false',
       log: [
@@ -209,8 +215,8 @@ describe('initAutostart', () => {
       name: 'nothing stored, query fails: stays off and stores nothing',
       stored: undefined,
       on: true,
-      fails: ['is_enabled'],
-      calls: ['is_enabled'],
+      fails: ['isEnabled'],
+      calls: ['isEnabled'],
       state: false,
       after: null,
       log: [fromStorage(null), `error: Error initializing autostart: ${boom}`],
@@ -218,7 +224,7 @@ describe('initAutostart', () => {
   ])('$name', async ({ stored, on, fails, calls, state, after, log }) => {
     const { service, storage, autostart } = setUp({ stored, on, fails });
     await autostart.initAutostart();
-    expect(service.calls).toEqual(calls);
+    expect(service.calls()).toEqual(calls);
     expect(autostart.isAutostartEnabled.value).toBe(state);
     expect(storage.getItem(AUTOSTART_KEY)).toBe(after);
     expect(lines).toEqual([...START, ...log]);
@@ -227,31 +233,26 @@ describe('initAutostart', () => {
   it('does nothing outside the shell', async () => {
     const { service, storage, autostart } = setUp({ stored: 'true', inShell: false });
     await autostart.initAutostart();
-    expect([service.calls, lines, autostart.isAutostartEnabled.value]).toEqual([[], [], false]);
+    expect([service.calls(), lines, autostart.isAutostartEnabled.value]).toEqual([[], [], false]);
     expect(storage.getItem(AUTOSTART_KEY)).toBe('true');
   });
 });
 
 describe('toggleAutostart', () => {
-  // The checkbox as the user left it: already showing the opposite of the page's state.
-  const clicked = (autostart) => ({ checked: !autostart.isAutostartEnabled.value });
-
   it('two toggles in a row enable and disable, each verified, and end where they began', async () => {
     const { service, storage, autostart } = setUp({ stored: 'false', on: false });
     await autostart.initAutostart();
-    service.calls.length = 0;
+    service.forget();
     lines.length = 0;
 
-    const first = clicked(autostart);
-    await autostart.toggleAutostart(first);
+    await autostart.toggleAutostart();
     expect([autostart.isAutostartEnabled.value, storage.getItem(AUTOSTART_KEY)]).toEqual([
       true,
       'true',
     ]);
-    expect(first.checked).toBe(true);
-    await autostart.toggleAutostart(clicked(autostart));
+    await autostart.toggleAutostart();
 
-    expect(service.calls).toEqual(['enable', 'is_enabled', 'disable', 'is_enabled']);
+    expect(service.calls()).toEqual(['enable', 'isEnabled', 'disable', 'isEnabled']);
     expect([autostart.isAutostartEnabled.value, storage.getItem(AUTOSTART_KEY)]).toEqual([
       false,
       'false',
@@ -269,32 +270,29 @@ describe('toggleAutostart', () => {
   });
 
   it.each([
-    // A failed switch changes nothing and the checkbox is set back.
+    // A failed switch changes nothing.
     { fails: 'enable', stored: 'false', state: false, after: 'false', calls: ['enable'] },
     { fails: 'disable', stored: 'true', state: true, after: 'true', calls: ['disable'] },
     // A failed check afterwards is only reported: the switch itself went through.
-    { fails: 'is_enabled', stored: 'false', state: true, after: 'true', calls: ['enable'] },
+    { fails: 'isEnabled', stored: 'false', state: true, after: 'true', calls: ['enable'] },
   ])('$fails failing leaves the state $state', async ({ fails, stored, state, after, calls }) => {
     const { service, storage, autostart } = setUp({ stored, on: stored === 'true' });
     await autostart.initAutostart();
-    service.calls.length = 0;
+    service.forget();
     lines.length = 0;
     service.fails.push(fails);
 
-    const view = clicked(autostart);
-    await autostart.toggleAutostart(view);
-    expect(service.calls).toEqual(fails === 'is_enabled' ? [...calls, 'is_enabled'] : calls);
+    await autostart.toggleAutostart();
+    expect(service.calls()).toEqual(fails === 'isEnabled' ? [...calls, 'isEnabled'] : calls);
     expect(autostart.isAutostartEnabled.value).toBe(state);
     expect(storage.getItem(AUTOSTART_KEY)).toBe(after);
-    expect(view.checked).toBe(state);
     expect(lines.at(-1)).toBe(`error: Error toggling autostart: ${boom}`);
   });
 
-  it('outside the shell only sets the checkbox back', async () => {
+  it('outside the shell changes nothing', async () => {
     const { service, storage, autostart } = setUp({ inShell: false });
-    const view = clicked(autostart);
-    await autostart.toggleAutostart(view);
-    expect([service.calls, lines, view.checked]).toEqual([[], [], false]);
+    await autostart.toggleAutostart();
+    expect([service.calls(), lines, autostart.isAutostartEnabled.value]).toEqual([[], [], false]);
     expect(storage.getItem(AUTOSTART_KEY)).toBe(null);
   });
 });

@@ -1,7 +1,6 @@
-import { reactive } from 'vue';
+import { reactive, shallowRef } from 'vue';
 import { COUNTDOWN_SECONDS } from './taskStore.js';
 import { createTimerSends } from './timerSends.js';
-import { nativeShell } from './nativeShell.js';
 import { runningTasks } from './useCountdowns.js';
 
 // A press that moves the pointer further than this along either axis is a drag, not a click.
@@ -17,18 +16,20 @@ export function createClockState() {
 
 // The corner clock: a click (or the floating clock's toggle) switches every countdown off, or
 // on with the first task, or with no task at all its own 25 minutes. The clock can be dragged
-// anywhere in the page; a drag is not a click.
+// anywhere in the page; a drag is not a click. `position` is where drags have put it, as the
+// left, top and bottom of its style; null until the first one.
 export function useCornerClock({
   clock,
   tasks,
   startTaskTimer,
   stopAllTasks,
   timers,
-  shell = nativeShell,
+  shell,
   doc = document,
   setTimeout = (fn, ms) => globalThis.setTimeout(fn, ms),
 }) {
   const { sendTimeUpdate } = createTimerSends(shell);
+  const position = shallowRef(null);
   const drag = {
     clockPressed: false,
     clockMoved: false,
@@ -66,6 +67,7 @@ export function useCornerClock({
     clock.clockInterval = task === null ? timers.setInterval(clockTick, 1000) : timers.idle();
   }
 
+  // The press hands over the clock's element as `event.currentTarget`; only its box is read.
   function startClockDrag(event) {
     const box = event.currentTarget.getBoundingClientRect();
     drag.clockDragOffsetX = event.clientX - box.left;
@@ -88,11 +90,11 @@ export function useCornerClock({
     ) {
       drag.clockMoved = true;
     }
-    const element = doc.querySelector('.pomodoro-clock');
-    if (!element) return;
-    element.style.left = `${event.clientX - drag.clockDragOffsetX}px`;
-    element.style.top = `${event.clientY - drag.clockDragOffsetY}px`;
-    element.style.bottom = 'auto';
+    position.value = {
+      left: `${event.clientX - drag.clockDragOffsetX}px`,
+      top: `${event.clientY - drag.clockDragOffsetY}px`,
+      bottom: 'auto',
+    };
   }
 
   function endClockDrag(event) {
@@ -110,5 +112,5 @@ export function useCornerClock({
     }
   }
 
-  return { drag, toggleClock, clockTick, startClockDrag, onClockDragMove, endClockDrag };
+  return { drag, position, toggleClock, clockTick, startClockDrag, onClockDragMove, endClockDrag };
 }

@@ -18,7 +18,6 @@ beforeEach(() => {
 });
 afterEach(() => {
   vi.useRealTimers();
-  document.body.innerHTML = '';
 });
 
 describe('a click on the clock', () => {
@@ -96,11 +95,9 @@ describe('a click on the clock', () => {
 });
 
 describe('dragging the clock', () => {
+  // The clock's element as the press hands it over: only its rectangle is read.
   function drawClock() {
-    document.body.innerHTML = '<div class="pomodoro-clock"></div>';
-    const element = document.querySelector('.pomodoro-clock');
-    element.getBoundingClientRect = () => ({ left: 16, top: 500, right: 136, bottom: 600 });
-    return element;
+    return { getBoundingClientRect: () => ({ left: 16, top: 500, right: 136, bottom: 600 }) };
   }
   const mouse = (type, x, y) => new MouseEvent(type, { clientX: x, clientY: y, bubbles: true });
   function press(corner, element, x, y) {
@@ -118,13 +115,14 @@ describe('dragging the clock', () => {
     const { clock, corner } = setup();
     const element = drawClock();
     press(corner, element, 50, 520);
+    expect(corner.position.value).toBe(null);
     document.dispatchEvent(mouse('mousemove', 50 + dx, 520 + dy));
     // The clock follows the pointer within the threshold too.
-    expect([element.style.left, element.style.top, element.style.bottom]).toEqual([
-      `${16 + dx}px`,
-      `${500 + dy}px`,
-      'auto',
-    ]);
+    expect(corner.position.value).toEqual({
+      left: `${16 + dx}px`,
+      top: `${500 + dy}px`,
+      bottom: 'auto',
+    });
     document.dispatchEvent(mouse('mouseup', 50 + dx, 520 + dy));
     corner.toggleClock(); // the click that follows the mouse-up
     expect(clock.clockRunning).toBe(toggles);
@@ -146,6 +144,6 @@ describe('dragging the clock', () => {
     expect(clock.clockRunning).toBe(true);
     // The document listeners went with the mouse-up.
     document.dispatchEvent(mouse('mousemove', 300, 300));
-    expect(element.style.left).toBe('56px');
+    expect(corner.position.value.left).toBe('56px');
   });
 });

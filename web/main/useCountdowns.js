@@ -2,7 +2,6 @@ import { ref, toRaw } from 'vue';
 import { COUNTDOWN_SECONDS } from './taskStore.js';
 import { formatTime } from './formatTime.js';
 import { createTimerSends } from './timerSends.js';
-import { nativeShell } from './nativeShell.js';
 import { createSteadyTimers } from '../shared/steadyTimers.js';
 
 export { formatTime };
@@ -21,11 +20,12 @@ export function runningTasks(tasks) {
 // clock's state (see useCornerClock). Every run segment is added to the task's time records.
 // A segment lasts what the countdown counted: measured on `timers`' monotonic clock, which a
 // change of the system's clock or a suspend does not move, while its start and end are the
-// wall clock's (`now`). `noteTick` hears of each tick before it lowers a task's time.
+// wall clock's (`now`). `noteTick` hears of each tick before it lowers a task's time. The timer
+// windows hear of the countdowns, and the user of a completed one, through the page's `shell`.
 export function useCountdowns({
   tasks,
   clock,
-  shell = nativeShell,
+  shell,
   timers = createSteadyTimers(),
   now = () => new Date(),
   noteTick = () => {},
@@ -124,7 +124,7 @@ export function useCountdowns({
       sendTimeUpdate(COUNTDOWN_SECONDS, false);
       // Not waited for; a dialog that cannot be shown changes nothing.
       try {
-        shell.showMessage(message, '提示').catch(() => {});
+        shell.dialog.message(message, { title: '提示' }).catch(() => {});
       } catch {
         // Same: nothing to undo.
       }

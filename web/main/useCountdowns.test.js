@@ -60,11 +60,9 @@ describe('sends', () => {
       expected: [
         timeUpdate(1500, false),
         [
-          'message',
-          {
-            title: '提示',
-            text: '任务"写报告"的番茄时间完成！\n本次专注时长：25:00\n累计完成：1个番茄钟',
-          },
+          'dialog.message',
+          '任务"写报告"的番茄时间完成！\n本次专注时长：25:00\n累计完成：1个番茄钟',
+          { title: '提示' },
         ],
       ],
     },
@@ -174,7 +172,7 @@ describe('a countdown', () => {
     ]);
     seconds(1491);
     expect(a.pomodoroCount).toBe(1);
-    expect(sent().at(-1)[1].text).toContain('本次专注时长：25:00');
+    expect(sent().at(-1)[1]).toContain('本次专注时长：25:00');
   });
 
   it('refuses a start while another task runs, and stop-all keeps every remaining time', () => {

@@ -1,5 +1,5 @@
 import { ref } from 'vue';
-import { showMessage as showPageMessage } from './messageDialog.js';
+import { showMessage } from './messageDialog.js';
 
 export const HELP_TEXT =
   '使用帮助：\n\n' +
@@ -15,10 +15,11 @@ export const HELP_TEXT =
   ].join('\n');
 
 // The floating menu's dropdown: open until a click lands outside it and outside the menu button.
-// `menuElements()` gives the menu's drawn { button, dropdown } (the dropdown is null while the
-// menu is closed). The click listener stays on the document for the page's whole life.
-// About and Help close the menu before they show anything.
-export function useMenu(menuElements, { doc = document, showMessage = showPageMessage } = {}) {
+// `menuElements()` gives the menu's drawn { button, dropdown }, as the menu hands them over (the
+// dropdown is null while the menu is closed). The click listener stays on the document for the
+// page's whole life. About and Help close the menu before they show anything; Help is a message
+// of the `shell`'s.
+export function useMenu({ shell, menuElements, doc = document }) {
   const isMenuOpen = ref(false);
   const showAboutDialog = ref(false);
 
@@ -49,7 +50,7 @@ export function useMenu(menuElements, { doc = document, showMessage = showPageMe
 
   function showHelp() {
     closeMenu();
-    return showMessage(HELP_TEXT, '帮助');
+    return showMessage(shell, HELP_TEXT, '帮助');
   }
 
   return { isMenuOpen, toggleMenu, closeMenu, showAboutDialog, showAbout, closeAbout, showHelp };

@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { HELP_TEXT, useMenu } from './useMenu.js';
+import { fakeShell } from '../testing/fakeShell.js';
 
 // The open menu as drawn: its button and its dropdown with one row, inside a page element that
 // stands in for the document. The button's own toggle is not wired here: only the document's
@@ -13,10 +14,13 @@ function openMenu() {
   dropdown.append(row);
   doc.append(button, dropdown, elsewhere);
   const shown = [];
-  const menu = useMenu(() => ({ button, dropdown }), {
-    doc,
-    showMessage: async (text, title) => shown.push({ text, title, open: menu.isMenuOpen.value }),
+  const shell = fakeShell({
+    answers: {
+      'dialog.message': (text, { title }) =>
+        shown.push({ text, title, open: menu.isMenuOpen.value }),
+    },
   });
+  const menu = useMenu({ shell, menuElements: () => ({ button, dropdown }), doc });
   menu.toggleMenu();
   return { menu, shown, targets: { button, row, elsewhere } };
 }

@@ -1,19 +1,12 @@
 import { ref } from 'vue';
-import { nativeShell } from './nativeShell.js';
 import { runningTasks } from './useCountdowns.js';
 
 // What the page does when the main window is minimised and restored, and when the floating
 // clock's start/pause button is pressed; and the opening of the floating clock itself. While
 // the window is minimised the mini window strip shows one task: the record itself, so that it
-// follows the task's name, time and running state.
-export function useMinimizeHandling({
-  tasks,
-  activeTask,
-  clock,
-  closeMenu,
-  toggleClock,
-  shell = nativeShell,
-}) {
+// follows the task's name, time and running state. The window's events and the floating clock
+// come through the page's `shell`.
+export function useMinimizeHandling({ tasks, activeTask, clock, closeMenu, toggleClock, shell }) {
   const miniVisible = ref(false);
   const miniTask = ref(null);
 

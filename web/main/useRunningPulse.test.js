@@ -8,31 +8,40 @@ beforeEach(() => {
   vi.useFakeTimers();
   visibility = 'visible';
   vi.spyOn(document, 'visibilityState', 'get').mockImplementation(() => visibility);
-  document.body.innerHTML = '<button class="timer-btn running"></button>';
 });
 afterEach(() => {
   vi.useRealTimers();
   vi.restoreAllMocks();
 });
 
-it('steps the running button through a pulse a second, only while a task runs and is seen', async () => {
+it('steps through a pulse a second, only while a task runs and is seen', async () => {
   const activeTask = ref(null);
-  effectScope().run(() => useRunningPulse({ activeTask, timers: createSteadyTimers() }));
-  const button = document.querySelector('.timer-btn');
+  const { step } = effectScope().run(() =>
+    useRunningPulse({ activeTask, timers: createSteadyTimers() }),
+  );
+  const seen = [];
   const opacities = (count) =>
-    Array.from({ length: count }, () => (vi.advanceTimersByTime(250), button.style.opacity));
+    Array.from({ length: count }, () => {
+      vi.advanceTimersByTime(250);
+      seen.push(step.value);
+      return step.value.opacity;
+    });
 
+  vi.advanceTimersByTime(1000);
+  expect(step.value).toBe(null);
   activeTask.value = { id: 1 };
   await nextTick();
   expect(opacities(4)).toEqual(['0.9', '0.8', '0.9', '1']);
 
-  // Minimised: no steps, no timer waking the page.
+  // Minimised: no steps, no timer waking the page. Shown again, the pulse starts over.
   visibility = 'hidden';
   document.dispatchEvent(new Event('visibilitychange'));
   expect(vi.getTimerCount()).toBe(0);
   visibility = 'visible';
   document.dispatchEvent(new Event('visibilitychange'));
   expect(opacities(2)).toEqual(['0.9', '0.8']);
+  // Every step is a step of its own, also one whose opacity repeats an earlier one.
+  expect(new Set(seen).size).toBe(seen.length);
 
   activeTask.value = null;
   await nextTick();

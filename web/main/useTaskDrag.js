@@ -1,20 +1,18 @@
-import { ref } from 'vue';
+import { nextTick, ref, shallowRef } from 'vue';
 
-const DRAG_STYLES = ['position', 'left', 'top', 'zIndex', 'opacity', 'pointerEvents'];
-
-// Where a drop on `element` lands: on a task item, before that task (its index counts every
-// item of the panel's list, the dragged one in its old place); anywhere else in a quadrant
-// panel, at the end of that quadrant; outside the panels, nowhere (null).
-export function findDropTarget(element) {
+// Where a drop on `element` lands, told by the elements that the page's panels and items have
+// handed over (`panels`: element → its quadrant key, `items`: element → a function giving its
+// task): on a task item, before that task (its index in its quadrant's list of `tasks`, the
+// dragged one in its old place); anywhere else in a quadrant panel, at the end of that quadrant;
+// outside the panels, nowhere (null).
+export function findDropTarget(element, { panels, items }, tasks) {
+  let task = null;
   for (let node = element; node; node = node.parentElement) {
-    if (node.classList.contains('task-item')) {
-      const panel = node.closest('.quadrant');
-      if (!panel) return null;
-      const items = [...panel.querySelectorAll('.task-list .task-item')];
-      return { quadrant: panel.dataset.quadrant, index: items.indexOf(node) };
-    }
-    if (node.classList.contains('quadrant')) {
-      return { quadrant: node.dataset.quadrant, index: null };
+    if (task === null && items.has(node)) task = items.get(node)();
+    if (panels.has(node)) {
+      const quadrant = panels.get(node);
+      const list = tasks[quadrant];
+      return { quadrant, index: task === null ? null : list.indexOf(task) };
     }
   }
   return null;
@@ -22,16 +20,32 @@ export function findDropTarget(element) {
 
 // Dragging a task by its handle with plain mouse events: the item follows the pointer and the
 // drop moves the record through `moveDraggedTask(sourceQuadrant, id, targetQuadrant, index)`.
-export function useTaskDrag(moveDraggedTask, doc = document) {
+// The item draws the drag: `draggedTask` is the task whose item is lifted, `dragPosition` where
+// it floats ({ left, top } in px, null until the pointer moves). Panels and items hand their
+// elements over (`holdPanel`, `holdItem`) for the drop to tell what lies under the pointer.
+export function useTaskDrag({ tasks, moveDraggedTask, doc = document }) {
   const isDragging = ref(false);
   const draggedTask = ref(null);
   const dragSourceQuadrant = ref(null);
+  const dragPosition = shallowRef(null);
+  const targets = { panels: new Map(), items: new Map() };
 
-  // Held for one drag only.
-  let element = null;
+  // Each returns the function that takes the element back.
+  function holdPanel(element, quadrant) {
+    targets.panels.set(element, quadrant);
+    return () => targets.panels.delete(element);
+  }
+  function holdItem(element, task) {
+    targets.items.set(element, task);
+    return () => targets.items.delete(element);
+  }
+
+  // Held for one drag only: where the item was grabbed, from its top left corner.
   let grabX = 0;
   let grabY = 0;
 
+  // `itemElement` is the pressed item's element, measured once it is drawn lifted (tilted), so
+  // that the grab point is where the user sees it.
   function startTaskDrag(event, task, quadrant, itemElement) {
     event.preventDefault();
     // One drag at a time: a second button pressed over another handle must not strand the
@@ -40,46 +54,47 @@ export function useTaskDrag(moveDraggedTask, doc = document) {
     draggedTask.value = task;
     dragSourceQuadrant.value = quadrant;
     isDragging.value = true;
-    element = itemElement;
-    element.classList.add('dragging');
-    const rect = element.getBoundingClientRect();
-    grabX = event.clientX - rect.left;
-    grabY = event.clientY - rect.top;
+    const { clientX, clientY } = event;
+    nextTick(() => {
+      const rect = itemElement.getBoundingClientRect();
+      grabX = clientX - rect.left;
+      grabY = clientY - rect.top;
+    });
     doc.addEventListener('mousemove', onTaskDragMove);
     doc.addEventListener('mouseup', onTaskDrop);
   }
 
   function onTaskDragMove(event) {
-    if (!isDragging.value || !element) return;
-    Object.assign(element.style, {
-      position: 'fixed',
-      left: `${event.clientX - grabX}px`,
-      top: `${event.clientY - grabY}px`,
-      zIndex: '1000',
-      opacity: '0.8',
-      pointerEvents: 'none',
-    });
+    if (!isDragging.value) return;
+    dragPosition.value = { left: event.clientX - grabX, top: event.clientY - grabY };
   }
 
-  function onTaskDrop(event) {
+  // The item is put back in its place and drawn so before the page looks under the pointer.
+  async function onTaskDrop(event) {
     if (!isDragging.value) return;
-    if (element) {
-      element.classList.remove('dragging');
-      for (const name of DRAG_STYLES) element.style[name] = '';
-    }
-    const hit = doc.elementFromPoint(event.clientX, event.clientY);
-    const target = hit ? findDropTarget(hit) : null;
     const task = draggedTask.value;
-    if (target && target.quadrant && task) {
-      moveDraggedTask(dragSourceQuadrant.value, task.id, target.quadrant, target.index);
-    }
+    const source = dragSourceQuadrant.value;
     isDragging.value = false;
     draggedTask.value = null;
     dragSourceQuadrant.value = null;
-    element = null;
+    dragPosition.value = null;
     doc.removeEventListener('mousemove', onTaskDragMove);
     doc.removeEventListener('mouseup', onTaskDrop);
+    await nextTick();
+    const hit = doc.elementFromPoint(event.clientX, event.clientY);
+    const target = hit ? findDropTarget(hit, targets, tasks.value) : null;
+    if (target && target.quadrant && task) {
+      moveDraggedTask(source, task.id, target.quadrant, target.index);
+    }
   }
 
-  return { isDragging, draggedTask, dragSourceQuadrant, startTaskDrag };
+  return {
+    isDragging,
+    draggedTask,
+    dragSourceQuadrant,
+    dragPosition,
+    holdPanel,
+    holdItem,
+    startTaskDrag,
+  };
 }

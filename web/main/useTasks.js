@@ -1,5 +1,4 @@
 import { ref, watch } from 'vue';
-import { isInShell, store } from '../bridge/index.js';
 import {
   GENERATION_KEY,
   STORAGE_KEY,
@@ -16,22 +15,20 @@ import { reportSaveFailure } from './saveFailure.js';
 // How long the page waits for the program's copy at mount before it starts from local storage.
 const COPY_READ_WAIT_MS = 5000;
 
-// The shell's copy store inside the shell; outside it the page has local storage alone.
-const shellCopy = () => (isInShell() ? store : null);
-
-// The four quadrant lists and the archive, saved to local storage after every change, and to
-// the program's own copy (`copyStore`, the shell's store: `read(key, newerThan)` and
-// `write(key, generation, text)`), which is what makes a change durable.
-// `beforeArchive(id)` runs first when a task is archived, so that a running countdown can be
-// paused before its record leaves the grid. `onSaveFailed(err)` hears of the first failed save
-// of a run of them, local storage's and the copy's each.
+// The four quadrant lists and the archive, saved to local storage after every change, and inside
+// the shell to the program's own copy (the `shell`'s store: `read(key, newerThan)` and
+// `write(key, generation, text)`), which is what makes a change durable; outside it the page has
+// local storage alone. `beforeArchive(id)` runs first when a task is archived, so that a running
+// countdown can be paused before its record leaves the grid. `onSaveFailed(err)` hears of the
+// first failed save of a run of them, local storage's and the copy's each.
 export function useTasks({
+  shell,
   storage = window.localStorage,
   now = () => Date.now(),
   beforeArchive = () => {},
-  onSaveFailed = reportSaveFailure,
-  copyStore = shellCopy(),
-} = {}) {
+  onSaveFailed = (err) => reportSaveFailure(shell, err),
+}) {
+  const copyStore = shell.isInShell() ? shell.store : null;
   const tasks = ref(emptyQuadrants());
   const archivedTasks = ref([]);
 

@@ -3,6 +3,7 @@ import { flushPromises } from '@vue/test-utils';
 import { effectScope, nextTick } from 'vue';
 import { useTasks } from './useTasks.js';
 import { GENERATION_KEY, STORAGE_KEY, emptyQuadrants } from './taskStore.js';
+import { fakeShell } from '../testing/fakeShell.js';
 
 const NOW = Date.UTC(2026, 3, 14, 8, 5, 9, 123);
 
@@ -16,10 +17,14 @@ function memoryStorage(initial = {}) {
   };
 }
 
+// Outside the shell unless a `shell` is given.
 function setup(initial, options = {}) {
   const storage = memoryStorage(initial);
   let clock = NOW;
-  const store = effectScope().run(() => useTasks({ storage, now: () => clock++, ...options }));
+  const shell = fakeShell({ inShell: false });
+  const store = effectScope().run(() =>
+    useTasks({ shell, storage, now: () => clock++, ...options }),
+  );
   const stored = () => JSON.parse(storage.items.get(STORAGE_KEY));
   return { storage, store, stored };
 }
@@ -240,24 +245,31 @@ describe('the saved text', () => {
 });
 
 describe("the program's copy", () => {
-  // The shell's store over a map of key → { generation, text }; `failWith` makes writes fail.
+  // The shell with its store over a map of key → { generation, text }; `failWith` makes writes
+  // fail. `reads()` are the arguments of the store's reads.
   function fakeCopyStore(initial) {
     const files = new Map(initial ? [[STORAGE_KEY, initial]] : []);
     const copyStore = {
       files,
       failWith: null,
-      read: vi.fn(async (key, newerThan) => {
-        const file = files.get(key);
-        if (!file) return null;
-        const newer = newerThan === undefined || file.generation > newerThan;
-        return newer ? { ...file, problems: [] } : { generation: file.generation, problems: [] };
-      }),
-      write: vi.fn(async (key, generation, text) => {
-        if (copyStore.failWith) throw copyStore.failWith;
-        files.set(key, { generation, text });
-        return null;
-      }),
+      reads: () =>
+        copyStore.shell.calls.filter(([name]) => name === 'store.read').map(([, ...a]) => a),
     };
+    copyStore.shell = fakeShell({
+      answers: {
+        'store.read': async (key, newerThan) => {
+          const file = files.get(key);
+          if (!file) return null;
+          const newer = newerThan === undefined || file.generation > newerThan;
+          return newer ? { ...file, problems: [] } : { generation: file.generation, problems: [] };
+        },
+        'store.write': async (key, generation, text) => {
+          if (copyStore.failWith) throw copyStore.failWith;
+          files.set(key, { generation, text });
+          return null;
+        },
+      },
+    });
     return copyStore;
   }
 
@@ -270,7 +282,7 @@ describe("the program's copy", () => {
 
   it('holds every change under the number that local storage keeps beside it', async () => {
     const copyStore = fakeCopyStore();
-    const { storage, store } = setup({}, { copyStore });
+    const { storage, store } = setup({}, { shell: copyStore.shell });
     await store.loadTasks();
     add(store, 'urgentImportant', 'a');
     await flushPromises();
@@ -298,10 +310,10 @@ describe("the program's copy", () => {
     const copyStore = fakeCopyStore({ generation: 8, text: form('a', 'b') });
     const { storage, store } = setup(
       { [STORAGE_KEY]: form('a'), [GENERATION_KEY]: '7' },
-      { copyStore },
+      { shell: copyStore.shell },
     );
     const outcome = await store.loadTasks();
-    expect(copyStore.read).toHaveBeenCalledWith(STORAGE_KEY, 7);
+    expect(copyStore.reads()).toEqual([[STORAGE_KEY, 7]]);
     expect(outcome).toMatchObject({ from: 'copy', why: 'older', generation: 8 });
     expect(titles(store)).toEqual(['a', 'b']);
     await flushPromises();
@@ -313,9 +325,9 @@ describe("the program's copy", () => {
   it('keeps unreadable local text aside when it restores from the copy', async () => {
     const copyStore = fakeCopyStore({ generation: 3, text: form('kept') });
     const errors = vi.spyOn(console, 'error').mockImplementation(() => {});
-    const { storage, store } = setup({ [STORAGE_KEY]: '{"tasks":' }, { copyStore });
+    const { storage, store } = setup({ [STORAGE_KEY]: '{"tasks":' }, { shell: copyStore.shell });
     const outcome = await store.loadTasks();
-    expect(copyStore.read).toHaveBeenCalledWith(STORAGE_KEY, undefined);
+    expect(copyStore.reads()).toEqual([[STORAGE_KEY, undefined]]);
     expect(outcome).toMatchObject({ from: 'copy', why: 'unreadable' });
     expect(storage.items.get(outcome.keptKey)).toBe('{"tasks":');
     expect(titles(store)).toEqual(['kept']);
@@ -326,8 +338,8 @@ describe("the program's copy", () => {
     vi.useFakeTimers();
     vi.spyOn(console, 'error').mockImplementation(() => {});
     for (const read of [() => new Promise(() => {}), () => Promise.reject(new Error('gone'))]) {
-      const copyStore = { read: vi.fn(read), write: vi.fn(async () => null) };
-      const { store } = setup({ [STORAGE_KEY]: form('local') }, { copyStore });
+      const shell = fakeShell({ answers: { 'store.read': read } });
+      const { store } = setup({ [STORAGE_KEY]: form('local') }, { shell });
       const loading = store.loadTasks();
       await vi.advanceTimersByTimeAsync(5000);
       const outcome = await loading;
@@ -343,7 +355,7 @@ describe("the program's copy", () => {
     const copyStore = fakeCopyStore();
     copyStore.failWith = 'cannot write the copy /d/quadrantTasks.copy: No space left on device';
     const onSaveFailed = vi.fn();
-    const { store } = setup({}, { copyStore, onSaveFailed });
+    const { store } = setup({}, { shell: copyStore.shell, onSaveFailed });
     await store.loadTasks();
     add(store, 'urgentImportant', 'a');
     await flushPromises();

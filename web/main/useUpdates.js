@@ -1,7 +1,10 @@
 import { ref } from 'vue';
-import { isInShell, log as logService, updater as updaterService } from '../bridge/index.js';
 import { i18n } from './messages.js';
 
+// The status texts of the update flow are fixed Chinese, also in the English page, beside the
+// menu's translated keys (menu.updateAvailable, menu.updating...): the same words go into the
+// log, so a status a user quotes is found there whatever the page's language, and the
+// end-to-end update tests wait for them. Translate them only together with the log and tests.
 const CHECK_FAILED = '检查更新失败: ';
 const INSTALL_FAILED = '安装更新失败: ';
 const UNKNOWN_ERROR = '未知错误';
@@ -54,16 +57,12 @@ function fieldNames(failure) {
   return keys.length > 0 ? keys : 'No keys';
 }
 
-// The update check and installation of the main page. The check asks the updater service for a
-// newer version; the installation asks again and has the service download, verify and start it,
-// after which the program ends. Each guards only against running twice itself: a check may run
-// while an installation does. Status texts are made in the language of the moment they are set.
-export function useUpdates({
-  updater = updaterService,
-  log = logService,
-  inShell = isInShell,
-  t = (key) => i18n.global.t(key),
-} = {}) {
+// The update check and installation of the main page. The check asks the `shell`'s updater for
+// a newer version; the installation asks again and has it download, verify and start it, after
+// which the program ends. Each guards only against running twice itself: a check may run while
+// an installation does. Status texts are made in the language of the moment they are set.
+export function useUpdates({ shell, t = (key) => i18n.global.t(key) }) {
+  const { updater, log } = shell;
   const updateStatus = ref('');
   const isCheckingUpdate = ref(false);
   const pendingUpdate = ref(null);
@@ -87,7 +86,7 @@ export function useUpdates({
     isCheckingUpdate.value = true;
     updateStatus.value = '正在检查更新...';
     pendingUpdate.value = null;
-    if (!inShell()) {
+    if (!shell.isInShell()) {
       updateStatus.value = '更新检查仅在应用中可用';
       isCheckingUpdate.value = false;
       return;
@@ -162,7 +161,7 @@ export function useUpdates({
 
   async function installUpdate() {
     if (isInstallingUpdate.value) return;
-    if (!inShell()) {
+    if (!shell.isInShell()) {
       updateStatus.value = '更新安装仅在应用中可用';
       return;
     }

@@ -1,6 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { i18n } from './messages.js';
 import { useUpdates } from './useUpdates.js';
+import { fakeShell } from '../testing/fakeShell.js';
 
 const UPDATE = {
   rid: 7,
@@ -11,43 +12,42 @@ const UPDATE = {
   rawJson: { version: '1.1.0', notes: 'Faster\nSmaller' },
 };
 
-// The updater service as the shell answers it. `check` and `install` are lists of answers, used
-// in turn (the last one again): { value } or { error }. A download plays `events` on its channel
-// and keeps the page's state after each one, then answers `install`.
+// The updater service as the shell answers it (`answers` for fakeShell). `check` is a list of
+// answers, used in turn (the last one again), and `install` one: { value } or { error }. A
+// download plays `events` on its channel and keeps the page's state after each one, then
+// answers `install`.
 function fakeUpdater({ check = [{ value: null }], events = [], install = { value: null } } = {}) {
-  const calls = [];
   const seen = [];
   let state;
   const answer = (a) => ('error' in a ? Promise.reject(a.error) : Promise.resolve(a.value));
   let checks = 0;
   return {
-    calls,
     seen,
     watch: (s) => (state = s),
-    check() {
-      calls.push('check');
-      return answer(check[Math.min(checks++, check.length - 1)]);
-    },
-    async downloadAndInstall(rid, onEvent) {
-      calls.push(`download ${rid}`);
-      for (const e of events) {
-        onEvent(e);
-        seen.push([state.updateStatus.value, state.downloadProgress.value]);
-      }
-      return answer(install);
+    answers: {
+      'updater.check': () => answer(check[Math.min(checks++, check.length - 1)]),
+      'updater.downloadAndInstall': async (rid, onEvent) => {
+        for (const e of events) {
+          onEvent(e);
+          seen.push([state.updateStatus.value, state.downloadProgress.value]);
+        }
+        return answer(install);
+      },
     },
   };
 }
 
-// The log service: keeps "level text" records; `fails` makes every call reject.
-function fakeLog({ fails = false } = {}) {
-  const records = [];
-  const write = (level) => (text) => {
-    records.push(`${level} ${text}`);
-    return fails ? Promise.reject(new Error('log down')) : Promise.resolve(null);
-  };
-  return { records, info: write('info'), debug: write('debug'), error: write('error') };
-}
+// What the page asked of the shell: the updater's calls ('check', 'download <rid>') and the log
+// records ('<level> <text>').
+const updaterCalls = (shell) =>
+  shell.calls
+    .filter(([name]) => name.startsWith('updater.'))
+    .map(([name, rid]) => (name === 'updater.check' ? 'check' : `download ${rid}`));
+const logged = (shell) =>
+  shell.calls
+    .filter(([name]) => name.startsWith('log.'))
+    .map(([name, text]) => `${name.slice('log.'.length)} ${text}`);
+const LOG_FAILS = ['log.info', 'log.debug', 'log.error'];
 
 let lines;
 beforeEach(() => {
@@ -66,10 +66,14 @@ afterEach(() => {
 
 function setUp({ inShell = true, logFails = false, ...answers } = {}) {
   const updater = fakeUpdater(answers);
-  const log = fakeLog({ fails: logFails });
-  const updates = useUpdates({ updater, log, inShell: () => inShell });
+  const shell = fakeShell({
+    inShell,
+    failing: logFails ? LOG_FAILS : [],
+    answers: updater.answers,
+  });
+  const updates = useUpdates({ shell });
   updater.watch(updates);
-  return { updater, log, updates };
+  return { shell, updater, updates };
 }
 
 const details = (text) => `\n\n详细信息:\n${text}`;
@@ -142,18 +146,18 @@ describe('checkForUpdates', () => {
       found: false,
     },
   ])('$name', async ({ answer, status, found, records }) => {
-    const { log, updates } = setUp({ check: [answer] });
+    const { shell, updates } = setUp({ check: [answer] });
     await updates.checkForUpdates();
     expect(updates.updateStatus.value).toBe(status);
     expect(updates.showUpdateNotification.value).toBe(found);
     expect(updates.pendingUpdate.value).toEqual(found ? answer.value : null);
     expect(updates.isCheckingUpdate.value).toBe(false);
-    expect(log.records.slice(0, 2)).toEqual([
+    expect(logged(shell).slice(0, 2)).toEqual([
       'info 开始检查更新...',
       'debug Calling check() from updater plugin...',
     ]);
-    if (records) expect(log.records.slice(2, -1)).toEqual(records);
-    expect(log.records.at(-1)).toBe('info Check update completed');
+    if (records) expect(logged(shell).slice(2, -1)).toEqual(records);
+    expect(logged(shell).at(-1)).toBe('info Check update completed');
   });
 
   it('writes the failure to the console, with its type, fields and formatted parts', async () => {
@@ -189,12 +193,12 @@ describe('checkForUpdates', () => {
   });
 
   it('outside the shell only says so', async () => {
-    const { updater, log, updates } = setUp({ inShell: false });
+    const { shell, updates } = setUp({ inShell: false });
     await updates.checkForUpdates();
     expect(updates.updateStatus.value).toBe('更新检查仅在应用中可用');
     expect(updates.isCheckingUpdate.value).toBe(false);
-    expect(updater.calls).toEqual([]);
-    expect(log.records).toEqual([]);
+    expect(updaterCalls(shell)).toEqual([]);
+    expect(logged(shell)).toEqual([]);
   });
 
   it('goes on when every log call fails, writing each failure to the console', async () => {
@@ -207,21 +211,24 @@ describe('checkForUpdates', () => {
   it('waits for its first record before asking, and runs once at a time', async () => {
     const updater = fakeUpdater({ check: [{ value: UPDATE }] });
     let release;
-    const log = fakeLog();
-    const first = log.info;
-    log.info = (text) =>
-      text === '开始检查更新...' ? new Promise((r) => (release = r)) : first(text);
-    const updates = useUpdates({ updater, log, inShell: () => true });
+    const shell = fakeShell({
+      answers: {
+        ...updater.answers,
+        'log.info': (text) =>
+          text === '开始检查更新...' ? new Promise((r) => (release = r)) : null,
+      },
+    });
+    const updates = useUpdates({ shell });
 
     const running = updates.checkForUpdates();
     expect(updates.updateStatus.value).toBe('正在检查更新...');
     expect(updates.isCheckingUpdate.value).toBe(true);
     await updates.checkForUpdates();
     await Promise.resolve();
-    expect(updater.calls).toEqual([]);
+    expect(updaterCalls(shell)).toEqual([]);
     release();
     await running;
-    expect(updater.calls).toEqual(['check']);
+    expect(updaterCalls(shell)).toEqual(['check']);
     expect(updates.isCheckingUpdate.value).toBe(false);
   });
 
@@ -232,10 +239,10 @@ describe('checkForUpdates', () => {
         throw new Error('bad record');
       },
     };
-    const { log, updates } = setUp({ check: [{ value: hostile }] });
+    const { shell, updates } = setUp({ check: [{ value: hostile }] });
     await updates.checkForUpdates();
     expect(updates.updateStatus.value).toBe('检查更新失败: bad record');
-    expect(log.records).toContain('error Error in checkForUpdates: bad record');
+    expect(logged(shell)).toContain('error Error in checkForUpdates: bad record');
     expect(updates.isCheckingUpdate.value).toBe(false);
   });
 });
@@ -282,12 +289,12 @@ describe('installUpdate', () => {
       console: ['2.0 MB'],
     },
   ])('$name', async ({ events, seen, console: progress }) => {
-    const { updater, updates } = setUp({
+    const { shell, updater, updates } = setUp({
       check: [{ value: UPDATE }],
       events: [...events, FINISHED],
     });
     await updates.installUpdate();
-    expect(updater.calls).toEqual(['check', 'download 7']);
+    expect(updaterCalls(shell)).toEqual(['check', 'download 7']);
     expect(updater.seen).toEqual(seen);
     expect(lines).toEqual([
       ['log', 'Checking for update...'],
@@ -300,7 +307,7 @@ describe('installUpdate', () => {
   });
 
   it('shows the bar while it runs and clears both flags when the download fails', async () => {
-    const { log, updates } = setUp({
+    const { shell, updates } = setUp({
       check: [{ value: UPDATE }],
       events: [started(100), chunk(100), FINISHED],
       install: { error: 'The signature verification failed' },
@@ -314,7 +321,7 @@ describe('installUpdate', () => {
     );
     expect(updates.isInstallingUpdate.value).toBe(false);
     expect(updates.showProgress.value).toBe(false);
-    expect(log.records).toEqual([
+    expect(logged(shell)).toEqual([
       'info 开始安装更新...',
       'error Error during install(): The signature verification failed',
     ]);
@@ -329,9 +336,9 @@ describe('installUpdate', () => {
   });
 
   it('fails with its own message when the second check finds nothing', async () => {
-    const { updater, updates } = setUp({ check: [{ value: null }] });
+    const { shell, updates } = setUp({ check: [{ value: null }] });
     await updates.installUpdate();
-    expect(updater.calls).toEqual(['check']);
+    expect(updaterCalls(shell)).toEqual(['check']);
     const status = updates.updateStatus.value;
     const prefix = `安装更新失败: 没有可用的更新${details('')}`;
     expect(status.startsWith(prefix)).toBe(true);
@@ -342,30 +349,32 @@ describe('installUpdate', () => {
   });
 
   it('downloads what the second check found, not the pending update', async () => {
-    const { updater, updates } = setUp({
+    const { shell, updates } = setUp({
       check: [{ value: UPDATE }, { value: { ...UPDATE, rid: 8, version: '1.2.0' } }],
     });
     await updates.checkForUpdates();
     await updates.installUpdate();
-    expect(updater.calls).toEqual(['check', 'check', 'download 8']);
+    expect(updaterCalls(shell)).toEqual(['check', 'check', 'download 8']);
   });
 
   it('outside the shell only says so', async () => {
-    const { updater, updates } = setUp({ inShell: false });
+    const { shell, updates } = setUp({ inShell: false });
     await updates.installUpdate();
     expect(updates.updateStatus.value).toBe('更新安装仅在应用中可用');
     expect([updates.isInstallingUpdate.value, updates.showProgress.value]).toEqual([false, false]);
-    expect(updater.calls).toEqual([]);
+    expect(updaterCalls(shell)).toEqual([]);
   });
 
   it('runs once at a time, while a check may run beside it and hide the install button', async () => {
     let finish;
     const updater = fakeUpdater({ check: [{ value: UPDATE }] });
-    updater.downloadAndInstall = (rid) => {
-      updater.calls.push(`download ${rid}`);
-      return new Promise((r) => (finish = r));
-    };
-    const updates = useUpdates({ updater, log: fakeLog(), inShell: () => true });
+    const shell = fakeShell({
+      answers: {
+        ...updater.answers,
+        'updater.downloadAndInstall': () => new Promise((r) => (finish = r)),
+      },
+    });
+    const updates = useUpdates({ shell });
     await updates.checkForUpdates();
     const installing = updates.installUpdate();
     await vi.waitFor(() => expect(finish).toBeDefined());
@@ -375,7 +384,7 @@ describe('installUpdate', () => {
     expect(updates.pendingUpdate.value).toBe(null);
     await checking;
     expect(updates.pendingUpdate.value).toEqual(UPDATE);
-    expect(updater.calls).toEqual(['check', 'check', 'download 7', 'check']);
+    expect(updaterCalls(shell)).toEqual(['check', 'check', 'download 7', 'check']);
     expect(updates.isInstallingUpdate.value).toBe(true);
     finish(null);
     await installing;

@@ -2,29 +2,19 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { flushPromises, mount } from '@vue/test-utils';
 import DraggablePomodoro from './DraggablePomodoro.vue';
 import { floatingI18n } from '../main/messages.js';
+import { SHELL } from '../shared/shell.js';
+import { fakeShell } from '../testing/fakeShell.js';
 
-const bridge = vi.hoisted(() => ({ listeners: {}, calls: [] }));
-vi.mock('../bridge/index.js', () => ({
-  listen: async (event, handler) => {
-    bridge.listeners[event] = handler;
-    return () => {};
-  },
-  invoke: async (cmd) => {
-    bridge.calls.push(cmd);
-    return null;
-  },
-  currentWindow: () => ({
-    startDragging: async () => bridge.calls.push('startDragging'),
-    hide: async () => bridge.calls.push('hide'),
-  }),
-}));
-
+let shell;
 let wrapper;
 beforeEach(async () => {
   vi.spyOn(console, 'log').mockImplementation(() => {});
-  bridge.calls.length = 0;
-  wrapper = mount(DraggablePomodoro, { global: { plugins: [floatingI18n] } });
+  shell = fakeShell({ label: 'draggable-pomodoro' });
+  wrapper = mount(DraggablePomodoro, {
+    global: { plugins: [floatingI18n], provide: { [SHELL]: shell } },
+  });
   await flushPromises();
+  shell.calls.length = 0;
 });
 afterEach(() => {
   wrapper.unmount();
@@ -33,7 +23,7 @@ afterEach(() => {
 
 const name = () => wrapper.find('.task-name');
 const sendTask = async (payload) => {
-  bridge.listeners['update-task']({ event: 'update-task', payload });
+  shell.listeners['update-task']({ event: 'update-task', payload });
   await flushPromises();
 };
 
@@ -61,11 +51,11 @@ describe('the floating clock page', () => {
   it('drags the window from the box, but not from the × or the button row', async () => {
     await wrapper.find('.close-btn').trigger('mousedown');
     await wrapper.find('.controls').trigger('mousedown');
-    expect(bridge.calls).toEqual([]);
+    expect(shell.calls).toEqual([]);
     await wrapper.find('.timer-display').trigger('mousedown');
-    expect(bridge.calls).toEqual(['startDragging']);
+    expect(shell.calls).toEqual([['window.startDragging']]);
     await wrapper.find('.close-btn').trigger('click');
     await flushPromises();
-    expect(bridge.calls).toEqual(['startDragging', 'hide']);
+    expect(shell.calls).toEqual([['window.startDragging'], ['window.hide']]);
   });
 });

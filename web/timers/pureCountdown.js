@@ -1,4 +1,6 @@
 import { createApp } from 'vue';
+import { createShell } from '../bridge/index.js';
+import { SHELL } from '../shared/shell.js';
 import PureCountdown from './PureCountdown.vue';
 
-createApp(PureCountdown).mount('#app');
+createApp(PureCountdown).provide(SHELL, createShell()).mount('#app');

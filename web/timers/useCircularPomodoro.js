@@ -4,9 +4,9 @@ import { TOTAL_SECONDS, circleStyle, progressPercent } from './shared/ringProgre
 import { receive, sendGuarded, takeTimeLeft } from './shared/timerEvents.js';
 
 // The ring countdown: a task name, a ring that fills as time passes, its own start/pause (it
-// never reports to the main window), a pin and a close button. `invoke` and `listen` are the
-// bridge's.
-export function useCircularPomodoro({ invoke, listen }) {
+// never reports to the main window), a pin and a close button. Its commands and events go
+// through the page's `shell`.
+export function useCircularPomodoro({ shell }) {
   const totalSeconds = TOTAL_SECONDS;
   const isRunning = ref(false);
   const timeLeft = ref(totalSeconds);
@@ -68,19 +68,19 @@ export function useCircularPomodoro({ invoke, listen }) {
   async function toggleAlwaysOnTop() {
     const next = !alwaysOnTop.value;
     const failure = 'Failed to toggle always on top:';
-    if (!(await sendGuarded(invoke, failure, 'set_always_on_top', { alwaysOnTop: next }))) return;
+    if (!(await sendGuarded(shell, failure, 'set_always_on_top', { alwaysOnTop: next }))) return;
     alwaysOnTop.value = next;
     console.log('Toggled always on top to:', next);
   }
 
-  const closeTimerWindow = () => sendGuarded(invoke, 'Failed to close window:', 'close_window');
-  const dragTimerWindow = () => sendGuarded(invoke, 'Failed to start dragging:', 'start_dragging');
+  const closeTimerWindow = () => sendGuarded(shell, 'Failed to close window:', 'close_window');
+  const dragTimerWindow = () => sendGuarded(shell, 'Failed to start dragging:', 'start_dragging');
 
   // A refused registration rejects out of here, so the later one is never asked for.
   async function setUp() {
     console.log('CircularPomodoro mounted, setting up event listeners...');
-    unlistenUpdateTask = await listen('update-task', onUpdateTask);
-    unlistenUpdateTime = await listen('update-time', onUpdateTime);
+    unlistenUpdateTask = await shell.listen('update-task', onUpdateTask);
+    unlistenUpdateTime = await shell.listen('update-time', onUpdateTime);
   }
 
   function tearDown() {

@@ -1,6 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { useCircularPomodoro } from './useCircularPomodoro.js';
 import { RING_CIRCUMFERENCE } from './shared/ringProgress.js';
+import { fakeShell } from '../testing/fakeShell.js';
 
 let alert;
 beforeEach(() => {
@@ -16,8 +17,9 @@ afterEach(() => {
   vi.unstubAllGlobals();
 });
 
-function ring({ invoke = vi.fn(async () => null), listen = vi.fn() } = {}) {
-  return { ring: useCircularPomodoro({ invoke, listen }), invoke, listen };
+function ring(shellOptions) {
+  const shell = fakeShell({ label: 'pomodoro', ...shellOptions });
+  return { ring: useCircularPomodoro({ shell }), shell };
 }
 
 // What the page shows, and whether an interval is counting.
@@ -140,23 +142,23 @@ describe('local countdown', () => {
   });
 
   it('start/pause flips the countdown and sends nothing', () => {
-    const { ring: r, invoke } = ring();
+    const { ring: r, shell } = ring();
     r.toggleLocalTimer();
     vi.advanceTimersByTime(2000);
     r.toggleLocalTimer();
     vi.advanceTimersByTime(2000);
     expect(shown(r)).toMatchObject({ time: 1498, running: false, counting: false });
-    expect(invoke).not.toHaveBeenCalled();
+    expect(shell.calls).toEqual([]);
   });
 });
 
 describe('native commands', () => {
   it('the pin changes its state only once the shell has answered', async () => {
     let answer;
-    const invoke = vi.fn(() => new Promise((resolve) => (answer = resolve)));
-    const { ring: r } = ring({ invoke });
+    const pinned = () => new Promise((resolve) => (answer = resolve));
+    const { ring: r, shell } = ring({ answers: { set_always_on_top: pinned } });
     const pinning = r.toggleAlwaysOnTop();
-    expect(invoke).toHaveBeenCalledWith('set_always_on_top', { alwaysOnTop: false });
+    expect(shell.calls).toEqual([['set_always_on_top', { alwaysOnTop: false }]]);
     expect(r.alwaysOnTop.value).toBe(true);
     answer(null);
     await pinning;
@@ -164,12 +166,13 @@ describe('native commands', () => {
   });
 
   it.each([
-    ['toggleAlwaysOnTop', 'Failed to toggle always on top:'],
-    ['closeTimerWindow', 'Failed to close window:'],
-    ['dragTimerWindow', 'Failed to start dragging:'],
-  ])('%s reports a failure on the console and changes nothing', async (action, line) => {
-    const { ring: r } = ring({ invoke: vi.fn(async () => Promise.reject('refused')) });
+    ['toggleAlwaysOnTop', 'set_always_on_top', 'Failed to toggle always on top:'],
+    ['closeTimerWindow', 'close_window', 'Failed to close window:'],
+    ['dragTimerWindow', 'start_dragging', 'Failed to start dragging:'],
+  ])('%s reports a failure on the console and changes nothing', async (action, cmd, line) => {
+    const { ring: r, shell } = ring({ answers: { [cmd]: () => Promise.reject('refused') } });
     await r[action]();
+    expect(shell.calls.map(([sent]) => sent)).toEqual([cmd]);
     expect(console.error).toHaveBeenCalledWith(line, 'refused');
     expect(r.alwaysOnTop.value).toBe(true);
   });
@@ -177,25 +180,27 @@ describe('native commands', () => {
 
 describe('mounting', () => {
   it('listens to update-task, then update-time; a refusal ends there', async () => {
-    const listen = vi.fn(async () => Promise.reject('Command plugin:event|listen not allowed'));
-    const { ring: r } = ring({ listen });
-    await expect(r.setUp()).rejects.toBe('Command plugin:event|listen not allowed');
-    expect(listen.mock.calls.map(([event]) => event)).toEqual(['update-task']);
+    const { ring: r, shell } = ring({ failing: ['listen update-task'] });
+    await expect(r.setUp()).rejects.toThrow('refused');
+    expect(shell.calls).toEqual([['listen', 'update-task']]);
     expect(shown(r)).toEqual({ time: 1500, running: false, name: '工作任务', counting: false });
   });
 
   it('stops its countdown and both listeners when unmounted', async () => {
-    const stops = [vi.fn(), vi.fn()];
-    const listen = vi.fn(async () => stops[listen.mock.calls.length - 1]);
-    const { ring: r } = ring({ listen });
+    const { ring: r, shell } = ring();
     await r.setUp();
-    expect(listen.mock.calls.map(([event, handler]) => [event, handler])).toEqual([
-      ['update-task', r.onUpdateTask],
-      ['update-time', r.onUpdateTime],
-    ]);
+    expect(shell.listeners).toEqual({
+      'update-task': r.onUpdateTask,
+      'update-time': r.onUpdateTime,
+    });
     r.toggleLocalTimer();
     r.tearDown();
-    expect(stops.every((s) => s.mock.calls.length === 1)).toBe(true);
+    expect(shell.calls).toEqual([
+      ['listen', 'update-task'],
+      ['listen', 'update-time'],
+      ['unlisten', 'update-task'],
+      ['unlisten', 'update-time'],
+    ]);
     expect(vi.getTimerCount()).toBe(0);
   });
 });

@@ -1,5 +1,4 @@
 import { ref } from 'vue';
-import { currentWindow, invoke, listen } from '../bridge/index.js';
 import { createSteadyTimers } from '../shared/steadyTimers.js';
 
 const FULL_COUNTDOWN = 1500;
@@ -7,16 +6,14 @@ const FULL_COUNTDOWN = 1500;
 // the main window's reports of the state before the toggle may still be on their way.
 const TOGGLE_GUARD_MS = 500;
 
-const defaultShell = { listen, invoke, currentWindow };
-
 // The floating clock's state: a copy of the main window's countdown, set by its events and
 // counted down here between them, and the start/pause button that toggles the main window's
-// countdown.
+// countdown. Its events, command and window come through the page's `shell`.
 export function useFloatingClock({
-  shell = defaultShell,
+  shell,
   timers = createSteadyTimers(),
   setTimeout = (fn, ms) => globalThis.setTimeout(fn, ms),
-} = {}) {
+}) {
   const isRunning = ref(false);
   const timeLeft = ref(FULL_COUNTDOWN);
   const taskName = ref('');

@@ -116,7 +116,7 @@ describe('the window', () => {
     const { clock, shell, time, state } = setup();
     time({ isRunning: true, timeLeft: 1000 });
     await clock.closeFloatingWindow();
-    expect(shell.calls.at(-1)).toEqual(['hide']);
+    expect(shell.calls.at(-1)).toEqual(['window.hide']);
     expect(wrote('🔴 Window hidden successfully')).toBe(true);
     seconds(10);
     expect(state()).toEqual(['', 990, true]);
@@ -124,11 +124,11 @@ describe('the window', () => {
 
   it.each([
     { failing: [], lines: [] },
-    { failing: ['startDragging'], lines: ['Failed to start dragging:'] },
+    { failing: ['window.startDragging'], lines: ['Failed to start dragging:'] },
   ])('a press starts dragging (failing: $failing)', async ({ failing, lines }) => {
     const { clock, shell } = setup({ failing });
     await clock.startWindowDrag();
-    expect(shell.calls).toEqual([['startDragging']]);
+    expect(shell.calls).toEqual([['window.startDragging']]);
     expect(spies.error.mock.calls.map(([line]) => line)).toEqual(lines);
   });
 

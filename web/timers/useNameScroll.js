@@ -1,4 +1,4 @@
-import { onScopeDispose, watch } from 'vue';
+import { onScopeDispose, ref, watch } from 'vue';
 
 // A name too long for the floating clock crosses its box from right to left, from one box width
 // right of its place to one box width left, in SCROLL_PERIOD_MS, again and again. The page moves
@@ -15,7 +15,9 @@ export function scrollOffset(width, elapsedMs) {
   return Math.round((width * (1 - 2 * phase)) / STEP_PX) * STEP_PX;
 }
 
-// Scrolls `element` (a template ref) while `active` (a ref) is true and the page can be seen.
+// The scroll of the name in `element` (a template ref, measured for its width) while `active` (a
+// ref) is true and the page can be seen: `transform`, the name's CSS transform, '' while it stands
+// where the sheet puts it.
 export function useNameScroll(
   element,
   active,
@@ -26,17 +28,14 @@ export function useNameScroll(
     clearInterval = (handle) => globalThis.clearInterval(handle),
   } = {},
 ) {
+  const transform = ref('');
   let handle = null;
   let start = 0;
-  let shown = null;
 
   function step() {
     const el = element.value;
     if (!el) return;
-    const offset = scrollOffset(el.offsetWidth, now() - start);
-    if (offset === shown) return;
-    shown = offset;
-    el.style.transform = `translateX(${offset}px)`;
+    transform.value = `translateX(${scrollOffset(el.offsetWidth, now() - start)}px)`;
   }
 
   function stop() {
@@ -49,7 +48,6 @@ export function useNameScroll(
     if (wanted && handle === null) {
       const width = element.value?.offsetWidth || 1;
       start = now();
-      shown = null;
       step();
       // One step's worth of time between calls: a call that finds the name where it was draws
       // nothing.
@@ -57,10 +55,7 @@ export function useNameScroll(
     } else if (!wanted && handle !== null) {
       stop();
     }
-    if (!active.value && element.value) {
-      element.value.style.transform = '';
-      shown = null;
-    }
+    if (!active.value) transform.value = '';
   }
 
   watch(active, update, { flush: 'post' });
@@ -69,4 +64,5 @@ export function useNameScroll(
     stop();
     doc.removeEventListener('visibilitychange', update);
   });
+  return { transform };
 }

@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, expect, it, vi } from 'vitest';
-import { effectScope, nextTick, ref } from 'vue';
+import { effectScope, nextTick, ref, watch } from 'vue';
 import { scrollOffset, useNameScroll } from './useNameScroll.js';
 
 it.each([
@@ -24,12 +24,7 @@ beforeEach(() => {
   visibility = 'visible';
   vi.spyOn(document, 'visibilityState', 'get').mockImplementation(() => visibility);
   transforms = [];
-  const style = {};
-  Object.defineProperty(style, 'transform', {
-    get: () => transforms.at(-1) ?? '',
-    set: (value) => transforms.push(value),
-  });
-  element = ref({ offsetWidth: 130, style });
+  element = ref({ offsetWidth: 130 });
 });
 afterEach(() => {
   scope?.stop();
@@ -42,7 +37,12 @@ const px = (transform) => Number(/translateX\((-?\d+)px\)/.exec(transform)?.[1])
 it('moves the name one step at a time, each step drawn once, while it is long and seen', async () => {
   const active = ref(false);
   scope = effectScope();
-  scope.run(() => useNameScroll(element, active, { now: () => Date.now() }));
+  // Every transform the name is drawn with.
+  const { transform } = scope.run(() => {
+    const scroll = useNameScroll(element, active, { now: () => Date.now() });
+    watch(scroll.transform, (value) => transforms.push(value), { flush: 'sync' });
+    return scroll;
+  });
   expect(vi.getTimerCount()).toBe(0);
 
   active.value = true;
@@ -59,11 +59,11 @@ it('moves the name one step at a time, each step drawn once, while it is long an
   expect(vi.getTimerCount()).toBe(0);
   visibility = 'visible';
   document.dispatchEvent(new Event('visibilitychange'));
-  expect(px(element.value.style.transform)).toBe(130);
+  expect(px(transform.value)).toBe(130);
 
   // A short name stands still where the sheet puts it.
   active.value = false;
   await nextTick();
   expect(vi.getTimerCount()).toBe(0);
-  expect(element.value.style.transform).toBe('');
+  expect(transform.value).toBe('');
 });

@@ -4,8 +4,9 @@ import { TOTAL_SECONDS, circleStyle, progressPercent } from './shared/ringProgre
 import { receive, takeTimeLeft } from './shared/timerEvents.js';
 
 // The ring and the time, nothing to press: it follows the timer events and counts down on its
-// own between them. It keeps no running flag: it counts while its interval exists.
-export function usePureCountdown({ listen }) {
+// own between them. It keeps no running flag: it counts while its interval exists. The events
+// come through the page's `shell`.
+export function usePureCountdown({ shell }) {
   const totalSeconds = TOTAL_SECONDS;
   const timeLeft = ref(totalSeconds);
   let unlistenUpdateTime = null;
@@ -44,8 +45,8 @@ export function usePureCountdown({ listen }) {
 
   async function setUp() {
     console.log('PureCountdown mounted, setting up event listeners...');
-    unlistenUpdateTime = await listen('update-time', onUpdateTime);
-    unlistenUpdateTask = await listen('update-task', onUpdateTask);
+    unlistenUpdateTime = await shell.listen('update-time', onUpdateTime);
+    unlistenUpdateTask = await shell.listen('update-task', onUpdateTask);
   }
 
   function tearDown() {

@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { usePureCountdown } from './usePureCountdown.js';
+import { fakeShell } from '../testing/fakeShell.js';
 
 beforeEach(() => {
   vi.useFakeTimers();
@@ -23,7 +24,7 @@ describe('pure countdown events', () => {
     ['a time alone', true, 'time', { timeLeft: 300 }, 300, true],
   ];
   it.each(cases)('%s', (_, before, event, payload, time, after) => {
-    const c = usePureCountdown({ listen: vi.fn() });
+    const c = usePureCountdown({ shell: fakeShell() });
     c.timeLeft.value = 1000;
     if (before) c.onUpdateTime({ payload: { isRunning: true } });
     (event === 'task' ? c.onUpdateTask : c.onUpdateTime)({ payload });
@@ -33,7 +34,7 @@ describe('pure countdown events', () => {
   });
 
   it('shows one fifth of the ring at 20:00', () => {
-    const c = usePureCountdown({ listen: vi.fn() });
+    const c = usePureCountdown({ shell: fakeShell() });
     c.onUpdateTime({ payload: { isRunning: false, timeLeft: 1200 } });
     expect(c.progressPercent.value).toBeCloseTo(20, 10);
   });
@@ -41,7 +42,7 @@ describe('pure countdown events', () => {
   it('goes back to 25:00 and stops at the tick after 0, without a notice', () => {
     const alert = vi.fn();
     vi.stubGlobal('alert', alert);
-    const c = usePureCountdown({ listen: vi.fn() });
+    const c = usePureCountdown({ shell: fakeShell() });
     c.onUpdateTime({ payload: { isRunning: true, timeLeft: 0 } });
     vi.advanceTimersByTime(1000);
     expect([c.timeLeft.value, counting(c)]).toEqual([1500, false]);
@@ -50,9 +51,9 @@ describe('pure countdown events', () => {
   });
 
   it('listens to update-time first; a refusal ends there', async () => {
-    const listen = vi.fn(async () => Promise.reject('refused'));
-    const c = usePureCountdown({ listen });
-    await expect(c.setUp()).rejects.toBe('refused');
-    expect(listen.mock.calls.map(([event]) => event)).toEqual(['update-time']);
+    const shell = fakeShell({ failing: ['listen update-time'] });
+    const c = usePureCountdown({ shell });
+    await expect(c.setUp()).rejects.toThrow('refused');
+    expect(shell.calls).toEqual([['listen', 'update-time']]);
   });
 });

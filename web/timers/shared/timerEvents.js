@@ -13,11 +13,11 @@ export function takeTimeLeft(payload, timeLeft) {
   console.log('✅ Time updated to:', payload.timeLeft);
 }
 
-// Sends a native command and waits for it; a failure goes to the console under `failure` and
-// changes nothing else. Whether the command was answered.
-export async function sendGuarded(invoke, failure, cmd, args = {}) {
+// Sends a native command through the page's `shell` and waits for it; a failure goes to the
+// console under `failure` and changes nothing else. Whether the command was answered.
+export async function sendGuarded(shell, failure, cmd, args = {}) {
   try {
-    await invoke(cmd, args);
+    await shell.invoke(cmd, args);
     return true;
   } catch (err) {
     console.error(failure, err);

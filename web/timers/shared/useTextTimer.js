@@ -3,7 +3,8 @@ import { receive, sendGuarded, takeTimeLeft } from './timerEvents.js';
 
 // A text timer shows the last time that an update-time event carried, or 25:00 after an
 // update-task; it never counts by itself. `name` is the component's name in its console lines.
-export function useTextTimer({ name, invoke, listen }) {
+// Its command and events go through the page's `shell`.
+export function useTextTimer({ name, shell }) {
   const timeLeft = ref(1500);
   let unlistenUpdateTime = null;
   let unlistenUpdateTask = null;
@@ -26,12 +27,12 @@ export function useTextTimer({ name, invoke, listen }) {
     }
   }
 
-  const closeTimerWindow = () => sendGuarded(invoke, 'Failed to close window:', 'close_window');
+  const closeTimerWindow = () => sendGuarded(shell, 'Failed to close window:', 'close_window');
 
   async function setUp() {
     console.log(`${name} mounted, setting up event listeners...`);
-    unlistenUpdateTime = await listen('update-time', onUpdateTime);
-    unlistenUpdateTask = await listen('update-task', onUpdateTask);
+    unlistenUpdateTime = await shell.listen('update-time', onUpdateTime);
+    unlistenUpdateTask = await shell.listen('update-task', onUpdateTask);
   }
 
   function tearDown() {

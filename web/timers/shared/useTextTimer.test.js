@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { useTextTimer } from './useTextTimer.js';
+import { fakeShell } from '../../testing/fakeShell.js';
 
 beforeEach(() => {
   vi.useFakeTimers();
@@ -11,8 +12,7 @@ afterEach(() => {
   vi.restoreAllMocks();
 });
 
-const timer = (options = {}) =>
-  useTextTimer({ name: 'AutoTimer', invoke: vi.fn(async () => null), listen: vi.fn(), ...options });
+const timer = (shell = fakeShell()) => useTextTimer({ name: 'AutoTimer', shell });
 
 describe('text timer', () => {
   // Events in order → the time shown after each; the page never counts by itself.
@@ -50,21 +50,24 @@ describe('text timer', () => {
   });
 
   it('a click asks the shell to close; a failure goes to the console', async () => {
-    const invoke = vi.fn(async () => Promise.reject('gone'));
-    const t = timer({ invoke });
+    const shell = fakeShell({ answers: { close_window: () => Promise.reject('gone') } });
+    const t = timer(shell);
     await t.closeTimerWindow();
-    expect(invoke).toHaveBeenCalledWith('close_window', {});
+    expect(shell.calls).toEqual([['close_window', {}]]);
     expect(console.error).toHaveBeenCalledWith('Failed to close window:', 'gone');
   });
 
   it('listens to update-time, then update-task, and names itself on the console', async () => {
-    const stop = vi.fn();
-    const listen = vi.fn(async () => stop);
-    const t = timer({ listen });
+    const shell = fakeShell();
+    const t = timer(shell);
     await t.setUp();
     t.tearDown();
-    expect(listen.mock.calls.map(([event]) => event)).toEqual(['update-time', 'update-task']);
-    expect(stop).toHaveBeenCalledTimes(2);
+    expect(shell.calls).toEqual([
+      ['listen', 'update-time'],
+      ['listen', 'update-task'],
+      ['unlisten', 'update-time'],
+      ['unlisten', 'update-task'],
+    ]);
     expect(console.log).toHaveBeenCalledWith('AutoTimer mounted, setting up event listeners...');
     expect(console.log).toHaveBeenCalledWith('AutoTimer unmounted, cleaned up event listeners');
   });
