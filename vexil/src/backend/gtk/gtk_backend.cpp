@@ -1,56 +1,52 @@
 #include "backend/gtk/gtk_backend.hpp"
 
 #include <utility>
+#include <vector>
 
-#include "backend/gtk/automation.hpp"
 #include "backend/gtk/gtk_thread.hpp"
-#include "backend/gtk/ipc_script.hpp"
-#include "backend/gtk/monitor.hpp"
-#include "backend/gtk/scheme_handler.hpp"
-#include "backend/gtk/view_settings.hpp"
-#include "backend/gtk/web_context.hpp"
-#include "backend/gtk/window_factory.hpp"
-#include "backend/gtk/window_icon.hpp"
-#include "backend/gtk/window_ops.hpp"
-#include "backend/gtk/window_state.hpp"
+#include "backend/gtk/window.hpp"
+#include "backend/gtk/window_look.hpp"
 #include "vexil/failure.hpp"
 
 namespace vexil::gtk {
 
-GtkBackend::GtkBackend(GObjectPtr<WebKitWebContext> context, bool automation,
-                       ProcessEnvironment environment, CrashLimit crash_limit)
-    : host_(std::make_unique<WindowHost>()),
-      context_(std::move(context)),
-      settings_(make_view_settings(automation)),
+std::expected<std::unique_ptr<Backend>, std::string> make_backend(Options options) {
+    // Before GTK starts any thread of its own and before WebKit starts its processes; a value
+    // the user has set is kept.
+    const ProcessEnvironment environment;
+    environment.put();
+    if (auto started = start_gtk(options.program_name, options.window_class); !started) {
+        return std::unexpected(std::move(started.error()));
+    }
+    record_gtk_thread();
+    auto web = WebContext::create(options.data_dir, options.automation);
+    if (!web) return std::unexpected(std::move(web.error()));
+    return std::make_unique<GtkBackend>(std::move(*web), std::move(environment),
+                                        options.crash_limit);
+}
+
+GtkBackend::GtkBackend(WebContext web, ProcessEnvironment environment, CrashLimit crash_limit)
+    : web_(std::move(web)),
       environment_(std::move(environment)),
-      recovery_(*host_, ViewShared{context_.get(), settings_.get()}, environment_, crash_limit,
-                [this](int code) { loop_.quit(code); }) {
-    host_->automation = automation;
-    host_->web_process_ended = [this](const NativeWindow& window,
-                                      WebKitWebProcessTerminationReason reason) {
-        recovery_.terminated(window, reason);
-    };
-    register_scheme_handler(context_.get(), &host_->events.asset_request);
-    if (automation) serve_automation(context_.get(), *host_);
+      recovery_(host_, web_, environment_, crash_limit, [this](int code) { loop_.quit(code); }) {
+    host_.set_web_process_ended(
+        [this](const NativeWindow& window, WebKitWebProcessTerminationReason reason) {
+            recovery_.terminated(window, reason);
+        });
+    web_.serve_scheme(host_.asset_source());
+    web_.serve_automation(host_);
 }
 
 GtkBackend::~GtkBackend() {
     VEXIL_ASSERT_GTK_THREAD();
     if (flush_source_ != 0) g_source_remove(flush_source_);
     // The core is going away: nothing is reported while the remaining windows are destroyed.
-    host_->events = BackendEvents{};
-    host_->web_process_ended = nullptr;
-    std::vector<GtkWidget*> windows;
-    for (const auto& [label, window] : host_->windows) {
-        if (window->window != nullptr) windows.push_back(GTK_WIDGET(window->window));
-    }
-    for (GtkWidget* const window : windows) gtk_widget_destroy(window);
+    host_.set_events(BackendEvents{});
+    host_.set_web_process_ended(nullptr);
+    for (const WindowRef& window : host_.by_label()) window->destroy();
 }
 
-void GtkBackend::set_events(BackendEvents events) {
-    // Assigned in place: the scheme handler holds the address of events.asset_request.
-    host_->events = std::move(events);
-}
+void GtkBackend::set_events(BackendEvents events) { host_.set_events(std::move(events)); }
 
 int GtkBackend::run(LoopTask ready) {
     const int code = loop_.run(std::move(ready));
@@ -68,8 +64,7 @@ bool GtkBackend::post(LoopTask fn) { return loop_.post(std::move(fn)); }
 
 std::expected<void, std::string> GtkBackend::create_window(const WindowConfig& config,
                                                            const std::string& init_script) {
-    const ViewShared shared{context_.get(), settings_.get()};
-    auto created = create_native_window(*host_, shared, config, init_script);
+    auto created = NativeWindow::create(host_, web_, config, init_script);
     if (!created) return std::unexpected(std::move(created.error()));
     // WebKit starts its network and web processes with the first view's load; programs started
     // later (a mail program, a browser, an installer) get the environment without these settings.
@@ -83,9 +78,8 @@ std::expected<void, std::string> GtkBackend::create_window(const WindowConfig& c
 // page as one script, after the turn's queued work and before it draws.
 void GtkBackend::deliver(const std::string& label, const Json& message) {
     VEXIL_ASSERT_GTK_THREAD();
-    const WindowRef window = host_->find(label);
-    if (!window || window->view == nullptr) return;
-    add_to_batch(window->outbox, message);
+    const WindowRef window = host_.find(label);
+    if (!window || !window->queue(message)) return;
     if (flush_source_ == 0) {
         flush_source_ =
             g_idle_add_full(G_PRIORITY_HIGH_IDLE, &GtkBackend::flush_outboxes, this, nullptr);
@@ -96,32 +90,25 @@ gboolean GtkBackend::flush_outboxes(gpointer self) {
     VEXIL_ASSERT_GTK_THREAD();
     auto& backend = *static_cast<GtkBackend*>(self);
     backend.flush_source_ = 0;
-    for (const auto& [label, window] : backend.host_->windows) {
-        if (window->outbox.empty()) continue;
-        const std::string script = deliver_script(std::exchange(window->outbox, {}));
-        if (window->view == nullptr) continue;
-        webkit_web_view_evaluate_javascript(window->view, script.data(),
-                                            static_cast<gssize>(script.size()), nullptr, nullptr,
-                                            nullptr, nullptr, nullptr);
-    }
+    for (const WindowRef& window : backend.host_.by_label()) window->flush();
     return G_SOURCE_REMOVE;
 }
 
 void GtkBackend::apply(const std::string& label, const WindowOp& op) {
     VEXIL_ASSERT_GTK_THREAD();
-    if (const WindowRef window = host_->find(label)) apply_op(*window, op);
+    if (const WindowRef window = host_.find(label)) window->apply(op);
 }
 
 std::optional<MonitorInfo> GtkBackend::current_monitor(const std::string& label) {
     VEXIL_ASSERT_GTK_THREAD();
-    const WindowRef window = host_->find(label);
-    return window ? monitor_of(*window) : std::nullopt;
+    const WindowRef window = host_.find(label);
+    return window ? window->monitor() : std::nullopt;
 }
 
 std::optional<WindowState> GtkBackend::window_state(const std::string& label) {
     VEXIL_ASSERT_GTK_THREAD();
-    const WindowRef window = host_->find(label);
-    return window ? state_of(*window) : std::nullopt;
+    const WindowRef window = host_.find(label);
+    return window ? window->state() : std::nullopt;
 }
 
 void GtkBackend::set_default_icon(const Icon& icon) {

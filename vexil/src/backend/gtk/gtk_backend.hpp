@@ -1,11 +1,15 @@
 #pragma once
-#include <memory>
+#include <glib.h>
 
-#include "backend/gtk/gobject_ptr.hpp"
+#include <expected>
+#include <optional>
+#include <string>
+
 #include "backend/gtk/main_loop.hpp"
-#include "backend/gtk/native_window.hpp"
 #include "backend/gtk/process_environment.hpp"
+#include "backend/gtk/web_context.hpp"
 #include "backend/gtk/web_process_recovery.hpp"
+#include "backend/gtk/window_host.hpp"
 #include "vexil/backend.hpp"
 #include "vexil/gtk.hpp"
 
@@ -15,8 +19,7 @@ namespace vexil::gtk {
 class GtkBackend final : public Backend {
   public:
     // `environment`: the settings for WebKit's processes, already in the environment for the first.
-    GtkBackend(GObjectPtr<WebKitWebContext> context, bool automation,
-               ProcessEnvironment environment, CrashLimit crash_limit = {});
+    GtkBackend(WebContext web, ProcessEnvironment environment, CrashLimit crash_limit = {});
     ~GtkBackend() override;
 
     void set_events(BackendEvents events) override;
@@ -36,10 +39,9 @@ class GtkBackend final : public Backend {
     static gboolean flush_outboxes(gpointer self);
 
     // Declared first so that it is destroyed last: the context's callbacks point into it.
-    std::unique_ptr<WindowHost> host_;
+    WindowHost host_;
     MainLoop loop_;
-    GObjectPtr<WebKitWebContext> context_;
-    GObjectPtr<WebKitSettings> settings_;
+    WebContext web_;
     ProcessEnvironment environment_;
     bool settings_in_environment_ = true;  // until the first view has started WebKit's processes
     WebProcessRecovery recovery_;

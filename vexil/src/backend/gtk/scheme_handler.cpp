@@ -1,10 +1,7 @@
-#include "backend/gtk/scheme_handler.hpp"
-
 #include <libsoup/soup.h>
 
 #include <string>
 
-#include "backend/gtk/gobject_ptr.hpp"
 #include "backend/gtk/gtk_thread.hpp"
 #include "backend/gtk/web_context.hpp"
 
@@ -55,8 +52,8 @@ void on_request(WebKitURISchemeRequest* request, gpointer data) {
 
 }  // namespace
 
-void register_scheme_handler(WebKitWebContext* context, const AssetSource* source) {
-    webkit_web_context_register_uri_scheme(context, kScheme, &on_request,
+void WebContext::serve_scheme(const AssetSource* source) {
+    webkit_web_context_register_uri_scheme(context_.get(), kScheme, &on_request,
                                            const_cast<AssetSource*>(source), nullptr);
 }
 

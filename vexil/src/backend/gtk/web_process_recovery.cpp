@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "backend/gtk/gtk_thread.hpp"
+#include "backend/gtk/window.hpp"
 #include "vexil/console.hpp"
 #include "vexil/log.hpp"
 
@@ -29,11 +30,11 @@ std::string_view describe(WebKitWebProcessTerminationReason reason) {
 
 }  // namespace
 
-WebProcessRecovery::WebProcessRecovery(WindowHost& host, ViewShared shared,
+WebProcessRecovery::WebProcessRecovery(WindowHost& host, const WebContext& web,
                                        const ProcessEnvironment& environment, CrashLimit limit,
                                        std::function<void(int)> end)
     : host_(host),
-      shared_(shared),
+      web_(web),
       environment_(environment),
       limit_(limit),
       crashes_(limit.crashes, limit.within),
@@ -47,10 +48,10 @@ void WebProcessRecovery::terminated(const NativeWindow& window,
                                     WebKitWebProcessTerminationReason reason) {
     VEXIL_ASSERT_GTK_THREAD();
     if (failure_) return;
-    dead_.insert(window.label);
+    dead_.insert(window.label());
     // What the dead page registered is gone with it; nothing may be delivered to it meanwhile.
-    if (const WindowRef dead = host_.find(window.label)) dead->outbox.clear();
-    if (host_.events.page_loading) host_.events.page_loading(window.label);
+    if (const WindowRef dead = host_.find(window.label())) dead->drop_queued();
+    if (host_.events().page_loading) host_.events().page_loading(window.label());
     if (pending_ != 0) return;  // the same end, reported by another view that shared it
 
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(limit_.within).count();
@@ -79,10 +80,8 @@ gboolean WebProcessRecovery::replace_views(gpointer data) {
     // In creation order, so that the first window's new view starts the process the others join;
     // the new process gets the same settings as the first.
     self.environment_.put();
-    for (const auto& label : self.host_.order) {
-        if (!dead.contains(label)) continue;
-        if (const WindowRef window = self.host_.find(label))
-            replace_view(self.host_, self.shared_, window);
+    for (const WindowRef& window : self.host_.in_order()) {
+        if (dead.contains(window->label())) window->replace_view(self.web_);
     }
     self.environment_.take();
     return G_SOURCE_REMOVE;

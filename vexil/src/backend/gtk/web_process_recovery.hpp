@@ -6,9 +6,9 @@
 #include <set>
 #include <string>
 
-#include "backend/gtk/native_window.hpp"
 #include "backend/gtk/process_environment.hpp"
-#include "backend/gtk/window_factory.hpp"
+#include "backend/gtk/web_context.hpp"
+#include "backend/gtk/window_host.hpp"
 #include "core/crash_window.hpp"
 #include "vexil/gtk.hpp"
 
@@ -18,9 +18,10 @@ namespace vexil::gtk {
 // through `end` when it keeps ending. Lives on the GTK thread, shorter than `host`.
 class WebProcessRecovery {
   public:
-    // `environment` outlives this.
-    WebProcessRecovery(WindowHost& host, ViewShared shared, const ProcessEnvironment& environment,
-                       CrashLimit limit, std::function<void(int code)> end);
+    // `web` and `environment` outlive this.
+    WebProcessRecovery(WindowHost& host, const WebContext& web,
+                       const ProcessEnvironment& environment, CrashLimit limit,
+                       std::function<void(int code)> end);
     ~WebProcessRecovery();
     WebProcessRecovery(const WebProcessRecovery&) = delete;
     WebProcessRecovery& operator=(const WebProcessRecovery&) = delete;
@@ -36,7 +37,7 @@ class WebProcessRecovery {
     static gboolean replace_views(gpointer self);
 
     WindowHost& host_;
-    ViewShared shared_;
+    const WebContext& web_;
     const ProcessEnvironment& environment_;
     CrashLimit limit_;
     CrashWindow crashes_;
