@@ -93,9 +93,14 @@ test('a damaged storage file: the tasks come back from the copy, with a message 
     await sleep(1000);
   });
   const folder = path.join(dataDir(home), 'webview', 'data', 'localstorage');
-  const files = readdirSync(folder).filter((name) => name.endsWith('.localstorage'));
-  assert.ok(files.length > 0, `a storage file in ${folder}`);
-  for (const name of files) truncateSync(path.join(folder, name), 100);
+  const names = readdirSync(folder);
+  assert.ok(
+    names.some((name) => name.endsWith('.localstorage')),
+    `a storage file in ${folder}`,
+  );
+  // The database's write-ahead log can hold every page by itself, so it is damaged too.
+  for (const name of names.filter((n) => /\.localstorage(-wal|-shm)?$/.test(n)))
+    truncateSync(path.join(folder, name), name.endsWith('.localstorage') ? 100 : 0);
 
   assert.deepEqual(await shownAfterRestart(home, { restored: true }), ['一', '二', '三']);
   assert.match(logText(home), /\[WARN\] Tasks restored from the program's copy \(generation \d+\)/);
