@@ -63,36 +63,34 @@ async function rightClick(element) {
 
 test('after a reload, the answer to a call of the document before never reaches the new one', async () => {
   const { driver } = session;
-  // The first document calls under number 500, as its own client would after 499 calls.
-  const CALL = 500;
-  await driver.executeScript(
-    `window.vexilIpc.post(JSON.stringify({ type: 'invoke', id: arguments[0],
-       cmd: 'plugin:dialog|message', args: { title: 'e2e 旧页', message: '旧' } }));`,
-    CALL,
-  );
+  // Both documents call through their own client. The new document's call takes the old call's
+  // number where its client's numbers come near it (as they would if every document counted from
+  // 1): counted up in one go, so that none of the page's own calls come in between.
+  const call = (title, target) =>
+    driver.executeScript(
+      `const ipc = window.vexilIpc;
+       let n = ipc.addHandler(() => {});
+       ipc.removeHandler(n);
+       while (n < arguments[1] - 1 && arguments[1] - n < 1e6) {
+         n = ipc.addHandler(() => {});
+         ipc.removeHandler(n);
+       }
+       window.__answer = null;
+       ipc.invoke('plugin:dialog|message', { title: arguments[0], message: '-' }).then(
+         (v) => (window.__answer = { ok: true, v }),
+         (e) => (window.__answer = { ok: false, e }),
+       );
+       return n + 1;`,
+      title,
+      target,
+    );
+  const oldCall = await call('e2e 旧页', 0);
   const oldDialog = await shownWindow(session, '^e2e 旧页$');
   assert.ok(oldDialog, "the first document's dialog is shown");
 
   await driver.navigate().refresh();
   await mainLoaded();
-  // The new document's call takes the same number: counted up in one go, so that none of the
-  // page's own calls can come in between.
-  const before = await driver.executeScript(
-    `const ipc = window.vexilIpc;
-     let n = 0;
-     while (n < arguments[0] - 1) {
-       n = ipc.addHandler(() => {});
-       ipc.removeHandler(n);
-     }
-     window.__answer = null;
-     ipc.invoke('plugin:dialog|message', { title: 'e2e 新页', message: '新' }).then(
-       (v) => (window.__answer = { ok: true, v }),
-       (e) => (window.__answer = { ok: false, e }),
-     );
-     return n;`,
-    CALL,
-  );
-  assert.equal(before, CALL - 1, 'the new document had made fewer calls than that');
+  await call('e2e 新页', oldCall);
   const newDialog = await shownWindow(session, '^e2e 新页$');
   assert.ok(newDialog, "the new document's dialog is shown");
 

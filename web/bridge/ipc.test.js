@@ -100,3 +100,38 @@ describe('deliverAll', () => {
     expect(seen).toEqual(['event 1', 'reaction 1', 'event 2', 'reaction 2']);
   });
 });
+
+describe('numbers across documents', () => {
+  // Each install is a new document of the window, as after a reload.
+  const install = () => {
+    const sent = [];
+    const win = {};
+    new Function('window', 'handler', `${clientSource}\ninstallVexilIpc('main', handler);`)(win, {
+      postMessage: (text) => sent.push(JSON.parse(text)),
+    });
+    return { ipc: win.vexilIpc, sent };
+  };
+
+  it('gives no number that the document before gave out, so its replies reach nothing', async () => {
+    const before = install();
+    const after = install();
+    before.ipc.invoke('hold');
+    const oldHandler = before.ipc.addHandler(() => {});
+    const oldChannel = before.ipc.openChannel(() => {}).id;
+    const answered = after.ipc.invoke('hold');
+    const heard = [];
+    const handler = after.ipc.addHandler((e) => heard.push(e.payload));
+    after.ipc.openChannel((m) => heard.push(m));
+    const used = new Set([before.sent[0].id, oldHandler, oldChannel]);
+    expect([after.sent[0].id, handler].filter((n) => used.has(n))).toEqual([]);
+
+    // What the shell still sends for the document before.
+    after.ipc.deliver({ type: 'answer', id: before.sent[0].id, ok: true, value: 'old' });
+    after.ipc.deliver({ type: 'event', listener: oldHandler, event: 'tick', payload: 'old' });
+    after.ipc.deliver({ type: 'channel', channel: oldChannel, message: 'old' });
+    after.ipc.deliver({ type: 'answer', id: after.sent[0].id, ok: true, value: 'new' });
+    await expect(answered).resolves.toBe('new');
+    expect(heard).toEqual([]);
+    expect(Number.isSafeInteger(after.sent[0].id)).toBe(true);
+  });
+});

@@ -40,10 +40,11 @@ class AppHandle {
     // Broadcasts to every listener of `event` in every page.
     void emit(std::string_view event, const Json& payload) const;
 
-    // A sender of messages to the channel `channel` that the page of `window` opened, bound to
-    // the document the page shows now: what is sent after the page has gone or loaded anew is
-    // dropped. Usable from any thread, also after the application has ended (then it does
-    // nothing); messages arrive in the order they were sent.
+    // A sender of messages to the channel `channel` that the page of `window` opened: what is
+    // sent after the window has gone is dropped, and a document the page loads anew has other
+    // channel numbers, so its client drops what was meant for the one before. Usable from any
+    // thread, also after the application has ended (then it does nothing); messages arrive in
+    // the order they were sent.
     std::function<void(const Json&)> channel_sender(const std::string& window,
                                                     std::uint64_t channel) const;
 

@@ -9,7 +9,10 @@ function installVexilIpc(label, handler) {
   const pending = new Map();
   const handlers = new Map();
   const channels = new Map();
-  let nextId = 1;
+  // Calls, handlers and channels are numbered up from a random base, so that no other document
+  // of this window uses the same numbers: what the shell still sends for the document before a
+  // reload matches nothing here and is dropped. Base and count stay safe integers.
+  let nextId = Math.floor(Math.random() * 2 ** 31) * 2 ** 21 + 1;
 
   // A lone surrogate (a string cut inside an emoji) is not valid JSON text for the shell, which
   // could then not answer the call at all; it travels as U+FFFD instead.
@@ -46,6 +49,8 @@ function installVexilIpc(label, handler) {
     return { id, close: () => channels.delete(id) };
   };
 
+  // Messages for numbers this document never gave out (a document before it made them) are
+  // dropped.
   const deliver = (message) => {
     const msg = typeof message === 'string' ? JSON.parse(message) : message;
     if (msg.type === 'answer') {

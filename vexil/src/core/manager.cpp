@@ -140,51 +140,30 @@ void Manager::on_window_event_from_backend(const std::string& label, const Windo
 }
 
 void Manager::on_page_loading(const std::string& label) {
-    // Listeners before the number: emit() reads the numbers before the listeners, so an event
-    // for a listener of the old document never carries the new document's number.
+    // The listeners went with the document that registered them. Answers, events and channel
+    // messages still on their way to it carry numbers that the new document never gave out, and
+    // its page client drops them.
     listeners_.remove_window(label);
-    const std::lock_guard lock(windows_mutex_);
-    ++documents_[label];
 }
 
-std::uint64_t Manager::document_of(std::string_view label) const {
-    const std::lock_guard lock(windows_mutex_);
-    const auto it = documents_.find(label);
-    return it == documents_.end() ? 0 : it->second;
-}
-
-void Manager::deliver(const std::string& label, std::uint64_t document, Json message) {
+void Manager::deliver(const std::string& label, Json message) {
     const std::weak_ptr<Manager> weak = weak_from_this();
-    post([weak, label, document, message = std::move(message)] {
+    post([weak, label, message = std::move(message)] {
         auto self = weak.lock();
-        // A page that reloaded starts its call and handler numbers again: what was meant for
-        // the document before must not reach the new one.
-        if (self && self->has_window(label) && self->document_of(label) == document) {
-            self->backend_->deliver(label, message);
-        }
+        if (self && self->has_window(label)) self->backend_->deliver(label, message);
     });
 }
 
 std::function<void(const Json&)> Manager::channel_sender(const std::string& label,
                                                          std::uint64_t channel) {
-    return [weak = weak_from_this(), label, channel,
-            document = document_of(label)](const Json& message) {
-        if (auto self = weak.lock()) self->deliver(label, document, ipc::channel(channel, message));
+    return [weak = weak_from_this(), label, channel](const Json& message) {
+        if (auto self = weak.lock()) self->deliver(label, ipc::channel(channel, message));
     };
 }
 
 void Manager::emit(std::string_view event, const Json& payload) {
-    // Read before the listeners (see on_page_loading).
-    std::map<std::string, std::uint64_t, std::less<>> documents;
-    {
-        const std::lock_guard lock(windows_mutex_);
-        documents = documents_;
-    }
-    for (const auto& listener : listeners_.listeners_of(event)) {
-        const auto it = documents.find(listener.window);
-        deliver(listener.window, it == documents.end() ? 0 : it->second,
-                ipc::event(listener.handler, event, payload));
-    }
+    for (const auto& listener : listeners_.listeners_of(event))
+        deliver(listener.window, ipc::event(listener.handler, event, payload));
 }
 
 void Manager::on_message(const std::string& label, const std::string& uri, std::string text) {
@@ -195,12 +174,9 @@ void Manager::on_message(const std::string& label, const std::string& uri, std::
         return;
     }
     const std::weak_ptr<Manager> weak = weak_from_this();
-    // The answer belongs to the document that made the call; a reload in between drops it.
-    Responder responder(
-        [weak, label, document = document_of(label), id = parsed->id](bool ok, Json value) {
-            if (auto self = weak.lock())
-                self->deliver(label, document, ipc::answer(id, ok, std::move(value)));
-        });
+    Responder responder([weak, label, id = parsed->id](bool ok, Json value) {
+        if (auto self = weak.lock()) self->deliver(label, ipc::answer(id, ok, std::move(value)));
+    });
     if (!parsed->refusal.empty()) {
         responder.reject(std::move(parsed->refusal));
         return;

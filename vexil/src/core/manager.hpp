@@ -45,8 +45,7 @@ class Manager : public std::enable_shared_from_this<Manager> {
     // Dispatches one call: plug-in names to their plug-in, everything else to the command table.
     void dispatch(Invoke invoke);
 
-    // Sends to the channel `channel` of the document that the page of window `label` shows now;
-    // see AppHandle::channel_sender.
+    // Sends to the channel `channel` of the page of window `label`; see AppHandle::channel_sender.
     std::function<void(const Json&)> channel_sender(const std::string& label,
                                                     std::uint64_t channel);
 
@@ -54,11 +53,9 @@ class Manager : public std::enable_shared_from_this<Manager> {
     void on_ready();
     void on_message(const std::string& label, const std::string& uri, std::string text);
     void on_page_loading(const std::string& label);
-    // Which document of its window a page shows: counts the documents the window has begun.
-    std::uint64_t document_of(std::string_view label) const;
     // Delivers one message to the page of window `label`, from any thread; dropped when the window
-    // is gone or shows another document than `document` by the time it would arrive.
-    void deliver(const std::string& label, std::uint64_t document, Json message);
+    // is gone by the time it would arrive.
+    void deliver(const std::string& label, Json message);
     void on_window_event_from_backend(const std::string& label, const WindowEvent& event);
     void dispatch_plugin(Invoke& invoke);
     std::string init_script() const;
@@ -75,7 +72,6 @@ class Manager : public std::enable_shared_from_this<Manager> {
     mutable std::mutex windows_mutex_;
     std::vector<std::string> windows_;  // live windows in creation order
     std::multimap<std::string, std::function<void(const WindowEvent&)>> window_handlers_;
-    std::map<std::string, std::uint64_t, std::less<>> documents_;
 };
 
 }  // namespace vexil

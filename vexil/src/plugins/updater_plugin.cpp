@@ -143,7 +143,7 @@ class UpdaterPlugin final : public Plugin {
         auto update = state_->updates.find(*rid);
         if (!update) return call.responder.reject(fmt::format("resource id {} is invalid", *rid));
 
-        // The events go to the document that made the call, never to one loaded after it.
+        // A document loaded after the call has other channel numbers: it gets none of these.
         workers_.spawn([state = state_, update = std::move(update),
                         send = call.app.channel_sender(call.window, *channel),
                         responder = std::move(call.responder)](std::stop_token stop) mutable {

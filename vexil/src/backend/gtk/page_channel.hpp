@@ -21,7 +21,6 @@ GObjectPtr<WebKitUserContentManager> page_content(const std::string& label,
 class Outbox {
   public:
     void add(const Json& message);
-    void clear() { batch_.clear(); }
     // The script that hands the queued messages to the page's IPC client, in order; the queue
     // is empty afterwards. None when nothing was queued.
     std::optional<std::string> take_script();

@@ -30,9 +30,8 @@ struct NativeWindow::ViewSignals {
     // started) so that a navigation that fails or is refused leaves the old page's state alone.
     static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
         VEXIL_ASSERT_GTK_THREAD();
-        NativeWindow& w = from(data);
+        const NativeWindow& w = from(data);
         if (event != WEBKIT_LOAD_COMMITTED) return;
-        w.outbox_.clear();
         if (w.host_ != nullptr && w.host_->events().page_loading)
             w.host_->events().page_loading(w.label_);
     }

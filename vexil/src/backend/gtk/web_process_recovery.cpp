@@ -49,8 +49,7 @@ void WebProcessRecovery::terminated(const NativeWindow& window,
     VEXIL_ASSERT_GTK_THREAD();
     if (failure_) return;
     dead_.insert(window.label());
-    // What the dead page registered is gone with it; nothing may be delivered to it meanwhile.
-    if (const WindowRef dead = host_.find(window.label())) dead->drop_queued();
+    // What the dead page registered is gone with it.
     if (host_.events().page_loading) host_.events().page_loading(window.label());
     if (pending_ != 0) return;  // the same end, reported by another view that shared it
 

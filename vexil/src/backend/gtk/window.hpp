@@ -53,9 +53,6 @@ class NativeWindow : public std::enable_shared_from_this<NativeWindow> {
     // The monitor that holds the window, in device pixels; none when GDK knows none.
     std::optional<MonitorInfo> monitor() const;
 
-    // The web process of the view has ended: what its page registered is gone with it, and
-    // nothing may be delivered to it until a new view replaces this one.
-    void drop_queued() { outbox_.clear(); }
     // Gives the window a new web view in place of one whose web process has ended, loading the
     // page the old one showed. A reload would give each view a web process of its own; a new
     // view shares the first live view's.
@@ -113,7 +110,8 @@ class NativeWindow : public std::enable_shared_from_this<NativeWindow> {
     // What was last asked of the window manager: X11 cannot tell whether it keeps a window above.
     bool keep_above_;
     // Protocol messages for the page, handed over together at the end of the loop's turn (see
-    // GtkBackend::deliver); dropped with the document they were meant for.
+    // GtkBackend::deliver). Those meant for a document the page has left go to the new one,
+    // whose client knows none of their numbers.
     Outbox outbox_;
     std::optional<PhysicalSize> reported_size_;
     std::optional<PhysicalPosition> reported_position_;
