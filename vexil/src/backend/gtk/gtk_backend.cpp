@@ -38,7 +38,7 @@ GtkBackend::GtkBackend(WebContext web, ProcessEnvironment environment, CrashLimi
 }
 
 GtkBackend::~GtkBackend() {
-    VEXIL_ASSERT_GTK_THREAD();
+    require_gtk_thread("the GTK backend ends");
     if (flush_source_ != 0) g_source_remove(flush_source_);
     // The core is going away: nothing is reported while the remaining windows are destroyed.
     host_.set_events(BackendEvents{});
@@ -64,6 +64,7 @@ bool GtkBackend::post(LoopTask fn) { return loop_.post(std::move(fn)); }
 
 std::expected<void, std::string> GtkBackend::create_window(const WindowConfig& config,
                                                            const std::string& init_script) {
+    require_gtk_thread("a window is made");
     auto created = NativeWindow::create(host_, web_, config, init_script);
     if (!created) return std::unexpected(std::move(created.error()));
     // WebKit starts its network and web processes with the first view's load; programs started

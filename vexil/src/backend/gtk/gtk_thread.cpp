@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <thread>
 
@@ -36,5 +37,11 @@ void record_gtk_thread() { gtk_thread_id.store(std::this_thread::get_id()); }
 bool on_gtk_thread() { return gtk_thread_id.load() == std::this_thread::get_id(); }
 
 bool gtk_thread_recorded() { return gtk_thread_id.load() != std::thread::id{}; }
+
+void require_gtk_thread(const char* what) {
+    if (on_gtk_thread()) return;
+    std::fprintf(stderr, "vexil: %s off GTK's thread; the program stops\n", what);
+    std::abort();
+}
 
 }  // namespace vexil::gtk

@@ -15,6 +15,10 @@ void record_gtk_thread();
 bool on_gtk_thread();
 // Whether GTK has been started for the shell, on any thread.
 bool gtk_thread_recorded();
+// Ends the program with a line naming `what` when called off GTK's thread. Kept in every build
+// where it costs nothing beside the work it guards (making a window, the backend's end): GTK
+// touched from another thread corrupts memory long before anything shows it.
+void require_gtk_thread(const char* what);
 
 }  // namespace vexil::gtk
 
