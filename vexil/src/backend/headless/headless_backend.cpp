@@ -44,6 +44,8 @@ int HeadlessBackend::run(LoopTask ready) {
 
 void HeadlessBackend::quit(int code) {
     const std::lock_guard lock(mutex_);
+    // Nothing more is taken once the loop is told to end, not even in its last turn.
+    accepting_ = false;
     if (!exit_code_) exit_code_ = code;
     wake_.notify_all();
 }
@@ -65,7 +67,7 @@ std::expected<void, std::string> HeadlessBackend::create_window(const WindowConf
     }
     if (windows_.contains(config.label)) {
         return std::unexpected(
-            fmt::format("a window with label `{}` already exists", config.label));
+            fmt::format("a window labelled \"{}\" already exists", config.label));
     }
     Window w;
     w.config = config;
