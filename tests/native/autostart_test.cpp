@@ -218,9 +218,9 @@ TEST_F(XdgStore, TheWrittenEntryPassesTheDesktopsValidator) {
           "/opt/new\nline"}) {
         vexil::Autostart written{vexil::make_xdg_autostart_store(config), kName, {program, {}}};
         ASSERT_TRUE(written.enable().has_value()) << program;
-        const int status = std::system(("desktop-file-validate '" + entry.string() + "' >'" +
-                                        report.string() + "' 2>&1")
-                                           .c_str());
+        const int status = std::system(
+            ("desktop-file-validate '" + entry.string() + "' >'" + report.string() + "' 2>&1")
+                .c_str());
         const auto text = read_file(report);
         EXPECT_EQ(status, 0) << program << "\n" << text;
         EXPECT_EQ(text.find(": error:"), std::string::npos) << program << "\n" << text;

@@ -1,8 +1,8 @@
 #include <chrono>
 #include <future>
 
-#include "loop_work.hpp"
 #include "app_access.hpp"
+#include "loop_work.hpp"
 #include "manager.hpp"
 #include "vexil/app.hpp"
 
@@ -84,7 +84,8 @@ std::expected<std::optional<MonitorInfo>, std::string> WindowHandle::current_mon
 }
 
 void WindowHandle::on_window_event(std::function<void(const WindowEvent&)> handler) const {
-    if (const auto manager = AppAccess::manager(app_)) manager->on_window_event(label_, std::move(handler));
+    if (const auto manager = AppAccess::manager(app_))
+        manager->on_window_event(label_, std::move(handler));
 }
 
 }  // namespace vexil
