@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "plugins/updater/this_machine.hpp"
 #include "vexil/config.hpp"
 #include "vexil/json.hpp"
 
@@ -36,15 +37,8 @@ std::expected<Manifest, std::string> read_manifest(std::string_view text);
 // True for an RFC 3339 date-time such as "2026-04-14T08:05:09.5+02:00".
 bool is_rfc3339(std::string_view text);
 
-// What this program is: installed from a Debian package on Linux, on this processor.
+// What this program is: installed from a Debian package on Linux, on this processor (kArch).
 inline constexpr std::string_view kTarget = "linux";
-#if defined(__x86_64__)
-inline constexpr std::string_view kArch = "x86_64";
-#elif defined(__aarch64__)
-inline constexpr std::string_view kArch = "aarch64";
-#else
-#error "no update platform key for this processor"
-#endif
 inline constexpr std::string_view kBundleType = "deb";
 
 // The platform keys this program looks for, most specific first: system, processor and

@@ -4,18 +4,10 @@
 #include <string_view>
 
 #include "plugins/updater/deb_control.hpp"
+#include "plugins/updater/this_machine.hpp"
 #include "vexil/config.hpp"
 
 namespace vexil::updater {
-
-// The Debian architecture of this program's own build.
-#if defined(__x86_64__)
-inline constexpr std::string_view kDebianArch = "amd64";
-#elif defined(__aarch64__)
-inline constexpr std::string_view kDebianArch = "arm64";
-#else
-#error "no Debian architecture for this processor"
-#endif
 
 // The Debian form of a semantic version: the pre-release's "-" becomes "~" (which sorts before
 // the release, as the pre-release does), the build part stays with its "+". Fails for a version
