@@ -100,7 +100,7 @@ inline std::string debian_package(std::size_t size) {
 }
 
 // What a test package says it is, and how it is built.
-struct DebSpec {
+struct TestPackage {
     std::string name = "kestrelpad";
     std::string version = "1.2.0";
     std::string arch = std::string(vexil::updater::kDebianArch);
@@ -113,29 +113,30 @@ inline std::string foreign_arch() {
     return vexil::updater::kDebianArch == "amd64" ? "arm64" : "amd64";
 }
 
-// A real Debian package built by dpkg-deb: control data as `spec` says and a data file of random
-// bytes, so that its size stays near `payload` whatever the compression. Built in `dir`.
-inline std::string build_debian_package(const fs::path& dir, const DebSpec& spec) {
-    const auto name = spec.name + "_" + spec.version + "_" + spec.arch + "." + spec.compression;
+// A real Debian package built by dpkg-deb: control data as `package` says and a data file of
+// random bytes, so that its size stays near `payload` whatever the compression. Built in `dir`.
+inline std::string build_debian_package(const fs::path& dir, const TestPackage& package) {
+    const auto name =
+        package.name + "_" + package.version + "_" + package.arch + "." + package.compression;
     const auto root = dir / ("deb-root-" + name);
     fs::remove_all(root);
     fs::create_directories(root / "DEBIAN");
-    fs::create_directories(root / "usr/share" / spec.name);
+    fs::create_directories(root / "usr/share" / package.name);
     for (const auto& d : {root, root / "DEBIAN", root / "usr", root / "usr/share",
-                          root / "usr/share" / spec.name}) {
+                          root / "usr/share" / package.name}) {
         fs::permissions(d, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                fs::perms::others_read | fs::perms::others_exec);
     }
-    write_file(root / "DEBIAN/control", "Package: " + spec.name + "\nVersion: " + spec.version +
-                                            "\nArchitecture: " + spec.arch +
+    write_file(root / "DEBIAN/control", "Package: " + package.name + "\nVersion: " +
+                                            package.version + "\nArchitecture: " + package.arch +
                                             "\nMaintainer: Tests <tests@example.invalid>\n"
                                             "Description: a package for the updater's tests\n");
-    std::string payload(spec.payload, '\0');
+    std::string payload(package.payload, '\0');
     if (sodium_init() < 0) ADD_FAILURE() << "libsodium could not be set up";
     randombytes_buf(payload.data(), payload.size());
-    write_file(root / "usr/share" / spec.name / "payload", payload);
+    write_file(root / "usr/share" / package.name / "payload", payload);
     const auto out = dir / (name + ".deb");
-    sh("dpkg-deb --root-owner-group -Z" + spec.compression + " --build " + root.string() + " " +
+    sh("dpkg-deb --root-owner-group -Z" + package.compression + " --build " + root.string() + " " +
        out.string() + " >/dev/null");
     return read_file(out);
 }
