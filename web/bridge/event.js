@@ -14,7 +14,3 @@ export async function listen(event, handler) {
     await invoke('plugin:event|unlisten', { event, eventId: id });
   };
 }
-
-export function emit(event, payload) {
-  return invoke('plugin:event|emit', { event, payload });
-}

@@ -1,4 +1,5 @@
 import { i18n } from './messages.js';
+import { notify } from './messageDialog.js';
 
 export function isStorageFull(err) {
   return err?.name === 'QuotaExceededError';
@@ -14,15 +15,13 @@ export function saveFailureText(err, t) {
 // through the page's `shell`.
 export function reportSaveFailure(shell, err, { t = i18n.global.t } = {}) {
   const text = saveFailureText(err, t);
-  if (!shell.isInShell()) {
-    console.error(text);
-    return;
-  }
-  const complain = (what) => (e) => console.error(`Could not ${what}:`, e);
-  shell.log
-    .error(`Could not save the tasks: ${err?.name ?? 'Error'}: ${err?.message ?? err}`)
-    .catch(complain('log the failed save'));
-  shell.dialog
-    .message(text, { title: t('storage.saveFailedTitle'), kind: 'error' })
-    .catch(complain('show the failed save'));
+  notify(shell, {
+    level: 'error',
+    record: `Could not save the tasks: ${err?.name ?? 'Error'}: ${err?.message ?? err}`,
+    text,
+    title: t('storage.saveFailedTitle'),
+    kind: 'error',
+    what: 'the failed save',
+    consoleText: text,
+  });
 }

@@ -1,4 +1,5 @@
 import { i18n } from './messages.js';
+import { notify } from './messageDialog.js';
 
 // What the log and the user hear of the way the stored tasks were loaded (see useTasks'
 // loadTasks): a record for anything that went wrong, and a message when the user's tasks are
@@ -53,20 +54,11 @@ function describe(err) {
 // Writes the records and shows the messages through the page's `shell`; outside the shell, the
 // console gets both.
 export function reportLoad(shell, outcome, { t = i18n.global.t } = {}) {
-  const complain = (what) => (e) => console.error(`Could not ${what}:`, e);
   for (const notice of loadNotices(outcome, t)) {
-    if (!shell.isInShell()) {
-      console.error(notice.record);
-      continue;
-    }
-    shell.log[notice.level](notice.record).catch(complain('log how the tasks were loaded'));
-    if (notice.text) {
-      shell.dialog
-        .message(notice.text, {
-          title: notice.title,
-          kind: notice.level === 'error' ? 'error' : 'warning',
-        })
-        .catch(complain('show how the tasks were loaded'));
-    }
+    notify(shell, {
+      ...notice,
+      kind: notice.level === 'error' ? 'error' : 'warning',
+      what: 'how the tasks were loaded',
+    });
   }
 }

@@ -97,10 +97,16 @@ function closeInterruptedSegment(task) {
   if (!usable) return;
   const seconds = startLeft - timeLeft;
   if (!(seconds > 0)) return;
-  task.totalTimeSpent = totalTimeSpent + seconds;
-  timeRecords.push({
-    startTime: new Date(start).toISOString(),
-    endTime: new Date(start + seconds * 1000).toISOString(),
+  addTimeRecord(task, new Date(start), new Date(start + seconds * 1000), seconds);
+}
+
+// Adds a run of `seconds` between the wall-clock times `start` and `end` (Dates) to the task's
+// records and total.
+export function addTimeRecord(task, start, end, seconds) {
+  task.totalTimeSpent += seconds;
+  task.timeRecords.push({
+    startTime: start.toISOString(),
+    endTime: end.toISOString(),
     duration: seconds,
   });
 }

@@ -1,5 +1,5 @@
 import { ref, toRaw } from 'vue';
-import { COUNTDOWN_SECONDS } from './taskStore.js';
+import { COUNTDOWN_SECONDS, addTimeRecord } from './taskStore.js';
 import { formatTime } from './formatTime.js';
 import { createTimerSends } from './timerSends.js';
 import { createSteadyTimers } from '../shared/steadyTimers.js';
@@ -51,16 +51,8 @@ export function useCountdowns({
   // Closes a run segment of `elapsedMs` counted between the wall-clock times `start` and
   // `end`: whole seconds, nothing for less than one.
   function recordTimeSegment(task, start, end, elapsedMs) {
-    const startDate = new Date(start);
-    const endDate = new Date(end);
     const seconds = Math.floor(elapsedMs / 1000);
-    if (!(seconds > 0)) return;
-    task.totalTimeSpent += seconds;
-    task.timeRecords.push({
-      startTime: startDate.toISOString(),
-      endTime: endDate.toISOString(),
-      duration: seconds,
-    });
+    if (seconds > 0) addTimeRecord(task, new Date(start), new Date(end), seconds);
   }
 
   function closeSegment(task, end) {

@@ -1,4 +1,4 @@
-import { nextTick, ref, shallowRef } from 'vue';
+import { computed, nextTick, ref, shallowRef } from 'vue';
 
 // Where a drop on `element` lands, told by the elements that the page's panels and items have
 // handed over (`panels`: element → its quadrant key, `items`: element → a function giving its
@@ -24,9 +24,8 @@ export function findDropTarget(element, { panels, items }, tasks) {
 // it floats ({ left, top } in px, null until the pointer moves). Panels and items hand their
 // elements over (`holdPanel`, `holdItem`) for the drop to tell what lies under the pointer.
 export function useTaskDrag({ tasks, moveDraggedTask, doc = document }) {
-  const isDragging = ref(false);
   const draggedTask = ref(null);
-  const dragSourceQuadrant = ref(null);
+  const isDragging = computed(() => draggedTask.value !== null);
   const dragPosition = shallowRef(null);
   const targets = { panels: new Map(), items: new Map() };
 
@@ -40,7 +39,9 @@ export function useTaskDrag({ tasks, moveDraggedTask, doc = document }) {
     return () => targets.items.delete(element);
   }
 
-  // Held for one drag only: where the item was grabbed, from its top left corner.
+  // Held for one drag only: the quadrant it started in, and where the item was grabbed, from
+  // its top left corner.
+  let sourceQuadrant = null;
   let grabX = 0;
   let grabY = 0;
 
@@ -52,8 +53,7 @@ export function useTaskDrag({ tasks, moveDraggedTask, doc = document }) {
     // first item afloat.
     if (!itemElement || isDragging.value) return;
     draggedTask.value = task;
-    dragSourceQuadrant.value = quadrant;
-    isDragging.value = true;
+    sourceQuadrant = quadrant;
     const { clientX, clientY } = event;
     nextTick(() => {
       const rect = itemElement.getBoundingClientRect();
@@ -73,17 +73,16 @@ export function useTaskDrag({ tasks, moveDraggedTask, doc = document }) {
   async function onTaskDrop(event) {
     if (!isDragging.value) return;
     const task = draggedTask.value;
-    const source = dragSourceQuadrant.value;
-    isDragging.value = false;
+    const source = sourceQuadrant;
     draggedTask.value = null;
-    dragSourceQuadrant.value = null;
+    sourceQuadrant = null;
     dragPosition.value = null;
     doc.removeEventListener('mousemove', onTaskDragMove);
     doc.removeEventListener('mouseup', onTaskDrop);
     await nextTick();
     const hit = doc.elementFromPoint(event.clientX, event.clientY);
     const target = hit ? findDropTarget(hit, targets, tasks.value) : null;
-    if (target && target.quadrant && task) {
+    if (target && target.quadrant) {
       moveDraggedTask(source, task.id, target.quadrant, target.index);
     }
   }
@@ -91,7 +90,6 @@ export function useTaskDrag({ tasks, moveDraggedTask, doc = document }) {
   return {
     isDragging,
     draggedTask,
-    dragSourceQuadrant,
     dragPosition,
     holdPanel,
     holdItem,

@@ -15,12 +15,10 @@ class ManagerOwner {
     explicit ManagerOwner(std::unique_ptr<Manager> manager);
     ManagerOwner(const ManagerOwner&) = delete;
     ManagerOwner& operator=(const ManagerOwner&) = delete;
+    // Stops the manager's workers, lets go and returns once the manager has ended, on this thread.
     ~ManagerOwner();
 
     const std::shared_ptr<Manager>& get() const { return manager_; }
-
-    // Stops the manager's workers, lets go and returns once the manager has ended, on this thread.
-    void release();
 
   private:
     struct Route;

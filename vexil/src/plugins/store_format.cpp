@@ -6,6 +6,8 @@
 #include <array>
 #include <charconv>
 
+#include "sodium_ready.hpp"
+
 namespace vexil::store {
 namespace {
 
@@ -23,9 +25,8 @@ std::string fields(std::uint64_t generation, std::size_t length) {
 }
 
 std::string digest_hex(std::string_view fields, std::string_view text) {
-    // Only the first call initialises; later ones return at once.
-    static const bool ready = sodium_init() >= 0;
-    (void)ready;
+    // Hashing needs no more of the library than its set-up, whose outcome changes nothing here.
+    static_cast<void>(sodium_ready());
     crypto_generichash_state state;
     crypto_generichash_init(&state, nullptr, 0, kHashBytes);
     crypto_generichash_update(&state, reinterpret_cast<const unsigned char*>(fields.data()),

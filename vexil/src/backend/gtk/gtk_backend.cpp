@@ -91,7 +91,7 @@ gboolean GtkBackend::flush_outboxes(gpointer self) {
     VEXIL_ASSERT_GTK_THREAD();
     auto& backend = *static_cast<GtkBackend*>(self);
     backend.flush_source_ = 0;
-    for (const WindowRef& window : backend.host_.by_label()) window->flush();
+    backend.host_.for_each([](NativeWindow& window) { window.flush(); });
     return G_SOURCE_REMOVE;
 }
 

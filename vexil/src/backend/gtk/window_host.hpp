@@ -42,6 +42,12 @@ class WindowHost {
     // The live windows, in creation order and by label.
     std::vector<WindowRef> in_order() const;
     std::vector<WindowRef> by_label() const;
+    // Calls `fn` with each live window by label, without copying the table; `fn` must not add or
+    // remove windows.
+    template <class Fn>
+    void for_each(Fn&& fn) const {
+        for (const auto& [label, window] : windows_) fn(*window);
+    }
 
     void add(const std::string& label, WindowRef window);
     void forget(const std::string& label);

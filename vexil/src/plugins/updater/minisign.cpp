@@ -6,6 +6,8 @@
 #include <optional>
 #include <vector>
 
+#include "sodium_ready.hpp"
+
 namespace vexil::updater {
 namespace {
 
@@ -42,11 +44,6 @@ std::vector<std::string_view> lines_of(std::string_view text) {
 template <std::size_t N>
 void copy_to(std::array<std::uint8_t, N>& out, std::string_view bytes) {
     std::copy_n(bytes.begin(), N, out.begin());
-}
-
-bool sodium_ready() {
-    static const bool ready = sodium_init() >= 0;
-    return ready;
 }
 
 bool verify_detached(const std::array<std::uint8_t, 64>& signature,
