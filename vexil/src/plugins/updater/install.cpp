@@ -74,13 +74,33 @@ std::expected<void, std::string> download(const UpdaterConfig& config, const std
     return {};
 }
 
+// What the program expects the installer to be: itself, for this machine, at the offered
+// version.
+std::expected<WantedPackage, std::string> wanted_package(const UpdaterConfig& config,
+                                                         const Update& update) {
+    if (config.package_name.empty()) return std::unexpected(std::string(kNoPackageName));
+    auto version = debian_version(update.manifest.version);
+    if (!version) return std::unexpected(version.error());
+    return WantedPackage{config.package_name, std::move(*version)};
+}
+
+// A Debian package's control data must name the wanted package.
+std::expected<void, std::string> check_identity(std::span<const std::uint8_t> bytes,
+                                                const WantedPackage& wanted) {
+    const auto control = read_debian_control(bytes);
+    if (!control) return std::unexpected(control.error());
+    return check_package_identity(*control, wanted);
+}
+
 // The installer inside a verified package: the package itself, or the first Debian package
-// among the files of a zip archive.
+// among the files of a zip archive; it must be the wanted package.
 std::expected<std::filesystem::path, std::string> find_installer(
     const UpdaterConfig& config, const std::filesystem::path& package,
-    std::span<const std::uint8_t> bytes, const std::filesystem::path& dir) {
+    std::span<const std::uint8_t> bytes, const std::filesystem::path& dir,
+    const WantedPackage& wanted) {
     if (!looks_like_zip(bytes)) {
         if (!is_debian_package(bytes)) return std::unexpected(std::string(kInvalidInstaller));
+        if (auto ok = check_identity(bytes, wanted); !ok) return std::unexpected(ok.error());
         return package;
     }
     const auto unpacked = dir / "unpacked";
@@ -93,30 +113,12 @@ std::expected<std::filesystem::path, std::string> find_installer(
         if (fd.get() < 0) return std::unexpected(errno_text());
         auto mapped = MappedFile::map(fd.get());
         if (!mapped) return std::unexpected(mapped.error());
-        if (is_debian_package(mapped->bytes())) return file;
+        if (!is_debian_package(mapped->bytes())) continue;
+        if (auto ok = check_identity(mapped->bytes(), wanted); !ok)
+            return std::unexpected(ok.error());
+        return file;
     }
     return std::unexpected(std::string(kInvalidInstaller));
-}
-
-// What the program expects the installer to be: itself, for this machine, at the offered
-// version.
-std::expected<WantedPackage, std::string> wanted_package(const UpdaterConfig& config,
-                                                         const Update& update) {
-    if (config.package_name.empty()) return std::unexpected(std::string(kNoPackageName));
-    auto version = debian_version(update.manifest.version);
-    if (!version) return std::unexpected(version.error());
-    return WantedPackage{config.package_name, std::move(*version)};
-}
-
-std::expected<void, std::string> check_installer(const std::filesystem::path& installer,
-                                                 const WantedPackage& wanted) {
-    const Fd fd(::open(installer.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-    if (fd.get() < 0) return std::unexpected(errno_text());
-    const auto mapped = MappedFile::map(fd.get());
-    if (!mapped) return std::unexpected(mapped.error());
-    const auto control = read_debian_control(mapped->bytes());
-    if (!control) return std::unexpected(control.error());
-    return check_package_identity(*control, wanted);
 }
 
 }  // namespace
@@ -159,9 +161,8 @@ std::expected<void, std::string> download_and_install(const UpdaterConfig& confi
     if (auto ok = verify(mapped->bytes(), *signature, *key); !ok)
         return std::unexpected(ok.error());
 
-    auto installer = find_installer(config, package, mapped->bytes(), dir->path());
+    auto installer = find_installer(config, package, mapped->bytes(), dir->path(), *wanted);
     if (!installer) return std::unexpected(installer.error());
-    if (auto ok = check_installer(*installer, *wanted); !ok) return std::unexpected(ok.error());
     const auto target = dir->path() / "update.deb";
     if (std::rename(installer->c_str(), target.c_str()) != 0) {
         return std::unexpected(errno_text());
