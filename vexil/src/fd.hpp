@@ -1,6 +1,11 @@
 #pragma once
 #include <unistd.h>
 
+#include <cerrno>
+#include <expected>
+#include <span>
+#include <string>
+#include <system_error>
 #include <utility>
 
 namespace vexil {
@@ -34,5 +39,21 @@ class Fd {
   private:
     int fd_ = -1;
 };
+
+// The text of the last system call's error.
+inline std::string errno_text() { return std::generic_category().message(errno); }
+
+// Writes all of `bytes`, going on after interruptions.
+inline std::expected<void, std::string> write_all(int fd, std::span<const char> bytes) {
+    while (!bytes.empty()) {
+        const auto n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return std::unexpected(errno_text());
+        }
+        bytes = bytes.subspan(static_cast<std::size_t>(n));
+    }
+    return {};
+}
 
 }  // namespace vexil

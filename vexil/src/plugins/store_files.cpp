@@ -8,14 +8,12 @@
 #include <cerrno>
 #include <span>
 
+#include "fd.hpp"
 #include "plugins/store_format.hpp"
-#include "plugins/updater/file_io.hpp"
 
 namespace vexil::store {
 namespace {
 
-using updater::errno_text;
-using updater::Fd;
 namespace fs = std::filesystem;
 
 std::string failed(std::string_view what, const fs::path& path) {
@@ -49,8 +47,7 @@ std::expected<void, std::string> write_temporary(const fs::path& path, std::uint
     if (fd.get() < 0) return std::unexpected(failed("cannot create the temporary file", path));
     const std::string header = copy_header(generation, text);
     for (const std::string_view part : {std::string_view(header), text}) {
-        if (auto written = updater::write_all(fd.get(), std::span(part.data(), part.size()));
-            !written) {
+        if (auto written = write_all(fd.get(), std::span(part.data(), part.size())); !written) {
             return written;
         }
     }

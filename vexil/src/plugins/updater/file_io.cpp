@@ -11,24 +11,10 @@
 
 namespace vexil::updater {
 
-std::string errno_text() { return std::generic_category().message(errno); }
-
 std::expected<Fd, std::string> create_private_file(const std::filesystem::path& path) {
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) return std::unexpected(path.string() + ": " + errno_text());
     return Fd(fd);
-}
-
-std::expected<void, std::string> write_all(int fd, std::span<const char> bytes) {
-    while (!bytes.empty()) {
-        const auto n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return std::unexpected(errno_text());
-        }
-        bytes = bytes.subspan(static_cast<std::size_t>(n));
-    }
-    return {};
 }
 
 std::expected<MappedFile, std::string> MappedFile::map(int fd) {

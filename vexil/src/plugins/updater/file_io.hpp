@@ -11,15 +11,9 @@
 
 namespace vexil::updater {
 
-std::string errno_text();
-
-using vexil::Fd;
-
 // A new file that only its owner may read and write; fails when the name exists (also as a
 // link).
 std::expected<Fd, std::string> create_private_file(const std::filesystem::path& path);
-
-std::expected<void, std::string> write_all(int fd, std::span<const char> bytes);
 
 // A read-only view of a whole open file, as it is on disk.
 class MappedFile {
